@@ -26,6 +26,9 @@ set(VELMORA_TEST_ENV
   VELMORA_BINARY=$<TARGET_FILE:velmora>
   VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR})
 set(VELMORA_TEST_LABEL "")
+# A program walk's limit in seconds: a walk that has run its frames on a machine slower by a
+# factor of ten than a quiet one still ends inside it.
+set(VELMORA_WALK_TIMEOUT 1800 CACHE STRING "CTest's limit for each program walk, in seconds")
 if(WIN32)
   # Under Wine: a prefix of the build's own (made once by the wine_prefix fixture), no display
   # (SDL's offscreen driver), and none of Wine's own diagnostics in the tests' output.
@@ -33,7 +36,8 @@ if(WIN32)
        WINEDLLOVERRIDES=mscoree,mshtml=)
   set(VELMORA_TEST_LABEL windows)
   # The test folders whose binaries need no window, GPU, Xvfb or child process of the program.
-  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api host assets frontend rooms)
+  set(VELMORA_WINDOWS_TEST_FOLDERS platform gamedata mission ai combat net audio flight hud legacy_api host assets frontend rooms
+      combat_sim)
   # Cases left out under Wine, with why:
   #  - a window or the GPU: SDL under Wine finds no Vulkan driver and no display;
   #  - the case-sensitive file system of Linux (two names differing in case, a name that opens
@@ -48,7 +52,14 @@ VfsTest.GlobListsChosenKindsAndStopsWhenAsked:Iso9660.*")
 LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
   set(VELMORA_WINDOWS_SKIP_assets "FontAtlas.*:ImageCache.*:RuntimeAtlas.*")
   set(VELMORA_WINDOWS_SKIP_frontend "FrontendFileListTest.NamesComeInByteOrderFilesOnlyCaseIgnoredInThePattern")
-  set(VELMORA_WINDOWS_SKIP_host "PortOnDemoData.*:StartupFiles/DamagedFile.*:TestDisplay.PrivateDisplay*")
+  # The films across programs run in a test of their own against the Linux program's films
+  # (windows_film_across_programs).
+  set(VELMORA_WINDOWS_SKIP_host "PortOnDemoData.*:StartupFiles/DamagedFile.*:TestDisplay.PrivateDisplay*:\
+StepLengths/FilmAcrossPrograms.*")
+  # Under Wine only the skirmish generator's cases, whose mission file must come out byte for byte
+  # as on Linux; the set-up room's screens and lists hold nothing that differs between systems.
+  set(VELMORA_WINDOWS_SKIP_combat_sim "MissionSetupRoom.*:MissionSetupPanels.*:LobbyRoom.*:LobbyPackets.*:\
+MissionListScreens.*:MissionLists.*:SetupSlots.*")
   # A film name with '"' in it, which Windows' file system refuses.
   set(VELMORA_WINDOWS_SKIP_rooms "FilmRoom.LongAndOddNamesPlayOnlyWhenTheirPathFitsWhole")
   # Binaries whose cases, one process each under Wine, would outlast one test's limit: run in
@@ -62,6 +73,7 @@ LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
     host/entry_test.cpp              # the program in a child process, its exit status
     host/setup_test.cpp              # tools/run_args.sh, signals to the program
     host/wait_deadline_test.cpp      # a pipe the deadline waits on
+    host/program_walk_test.cpp       # a walk on a private X display, a demo tool that is a script
     host/host_config_test.cpp        # the file-size limit for a failing save
     host/snapshot_dump_test.cpp      # the C runtime's environment, set with setenv
     net/two_machines_test.cpp        # two machines, each a forked child, over a socket pair
@@ -69,8 +81,10 @@ LifetimeTest.LoadRefusesAPaletteFlagThatDisagreesWithThePixelSize")
     rooms/concourse_program_test.cpp
     rooms/demo_flight_controls_program_test.cpp
     rooms/demo_rubble_program_test.cpp
+    rooms/film_playback_program_test.cpp
     rooms/film_room_program_test.cpp
     rooms/hangar_program_test.cpp
+    rooms/network_screens_program_test.cpp
     rooms/obstacle_flight_program_test.cpp
     rooms/obstacle_machinery_program_test.cpp
     rooms/setup_room_program_test.cpp
@@ -129,12 +143,24 @@ function(velmora_add_test name folder)
     endforeach()
     return()
   endif()
+  # The program walks (suites named "...Program") are bounded by their frames, however long a
+  # loaded machine takes for them; their timeout, the only guard against a hang, is generous.
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*Program.*"
     PROPERTIES
       LABELS "${name};${ARG_LABELS}"
       TIMEOUT ${ARG_TIMEOUT}
+      RUN_SERIAL ${ARG_RUN_SERIAL}
+      ENVIRONMENT "${VELMORA_TEST_ENV}")
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*Program.*"
+    PROPERTIES
+      LABELS "${name};${ARG_LABELS}"
+      TIMEOUT ${VELMORA_WALK_TIMEOUT}
       RUN_SERIAL ${ARG_RUN_SERIAL}
       ENVIRONMENT "${VELMORA_TEST_ENV}")
 endfunction()

@@ -36,6 +36,20 @@ CASES = [
                                          "flight/flight_display.h": ""}, 1),
     ("a named seam exception", {"mission/player_participation.cpp": '#include "flight/flight_text.h"\n',
                                 "flight/flight_text.h": ""}, 0),
+    # The same world everywhere: no C-library transcendental where results reach the world.
+    ("the craft turn calling atan2f", {"options/orientation.cpp": "float a = atan2f(y, x);\n"}, 1),
+    ("the runtime calling sin", {"host/runtime/math3d.cpp": "double s = sin(t);\n"}, 1),
+    ("std:: and power forms", {"combat_sim/s.cpp": "double p = std::pow(a, b);\n"}, 1),
+    ("the hangar calling cos", {"hangar/h.cpp": "x = R * cos (a);\n"}, 1),
+    ("a logarithm in the net session", {"net/n.cpp": "return log2f(v);\n"}, 1),
+    ("an arcsine in the mission", {"mission/m.cpp": "return asin(v);\n"}, 1),
+    ("the deterministic forms, other names, comments and strings",
+     {"flight/f.cpp": "x = SimMath_Sin(t) + Kelvo_log(1) + my_cos(2) + v.sin(3) + p->exp(4);\n"
+                      "// sin(x) is not called here\n/* nor cos(y) */ const char *s = \"atan2(\";\n"}, 0),
+    ("the presentation keeping the C library", {"scene/s.cpp": "float c = cosf(a);\n",
+                                                "remaster/flight/f.cpp": "float c = atan2f(a, b);\n"}, 0),
+    ("a named math exception", {"combat/starfield.cpp": "double a = acos(c);\n"}, 0),
+    ("a math exception no longer needed", {"combat/starfield.cpp": "double a = 1.0;\n"}, 1),
 ]
 
 failed = 0
@@ -64,5 +78,17 @@ with tempfile.TemporaryDirectory() as root:
         got = check_layering.check(root)
     if got != 1 or check_layering.SEAM_RULE not in err.getvalue() or "combat/c.cpp" not in err.getvalue():
         print(f"FAIL the planted renderer include: result {got}, message {err.getvalue()!r}")
+        failed += 1
+
+# A C-library arctangent planted in the craft turn fails with the rule, the file and the line.
+with tempfile.TemporaryDirectory() as root:
+    os.makedirs(os.path.join(root, "options"))
+    with open(os.path.join(root, "options", "orientation.cpp"), "w") as handle:
+        handle.write("#include <math.h>\n\nfloat turn(float y, float x) { return atan2f(y, x); }\n")
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        got = check_layering.check(root)
+    if got != 1 or check_layering.MATH_RULE not in err.getvalue() or "options/orientation.cpp:3" not in err.getvalue():
+        print(f"FAIL the planted atan2f: result {got}, message {err.getvalue()!r}")
         failed += 1
 sys.exit(1 if failed else 0)

@@ -8,6 +8,12 @@ whole lower stack. Every include that breaks this is listed in EXCEPTIONS with i
 Within the game's group one more rule holds, the seam: the simulation (SIMULATION) includes from
 the presentation (PRESENTATION and the DRAWING halves kept inside the simulation's folders) only
 the cue headers (CUES). Every include that breaks it is listed in SEAM_EXCEPTIONS with its reason.
+
+A third rule keeps the world the same on every build: no file of the folders whose results reach
+the world or a written file (SAME_WORLD) calls a transcendental function of the C library (sine,
+arctangent, power, logarithm, ...), whose last bit differs between glibc and the mingw-w64
+runtime; they call host/runtime/sim_math.h instead. Every file that still may is listed in
+MATH_EXCEPTIONS with its reason.
 """
 import os
 import re
@@ -130,6 +136,24 @@ SEAM_EXCEPTIONS = {
         "the kill messages take an object's name from the flight text's scratch",
 }
 
+# The folders whose arithmetic reaches the world or a written file: the simulation, the hangar,
+# the combat simulator's mission generator, the flight input and the craft turn of the options,
+# the multiplayer session, and the runtime's helpers that all of them call.
+SAME_WORLD = ["mission", "flight", "combat", "ai", "hangar", "combat_sim", "options", "net", "host/runtime"]
+MATH_RULE = "the same world everywhere: the simulation calls host/runtime/sim_math.h, not the C library's transcendentals"
+# A call of the C library's transcendental functions (also std:: and the float and long double forms).
+TRANSCENDENTAL = re.compile(
+    r"(?<![\w.>])(?:std::|::)?((?:a?sin|a?cos|a?tan|atan2|sincos|a?sinh|a?cosh|a?tanh|exp|exp2|expm1|log|log2|log10|"
+    r"log1p|pow|hypot|cbrt|erfc?|tgamma|lgamma)[fl]?)\s*\("
+)
+# Comments, and string and character literals, which may name a function without calling it.
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+# file: why it may still call the C library's transcendentals.
+MATH_EXCEPTIONS = {
+    "combat/starfield.cpp": "the star field's bins and the hyperspace streaks' angles are only drawn",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -149,6 +173,16 @@ def in_drawing(path):
 
 def is_simulation(path):
     return any(path.startswith(room + "/") for room in SIMULATION) and not in_drawing(path)
+
+
+def in_same_world(path):
+    return any(path.startswith(room + "/") for room in SAME_WORLD)
+
+
+def transcendental_calls(text):
+    """The C library's transcendental functions the code calls, with their line numbers."""
+    code = NOT_CODE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+    return [(code.count("\n", 0, m.start()) + 1, m.group(1)) for m in TRANSCENDENTAL.finditer(code)]
 
 
 def is_presentation(header):
@@ -172,10 +206,18 @@ def check(src):
     failures = []
     used = set()
     seam_used = set()
+    math_used = set()
     for f in sorted(files):
         here = room_of(f, rooms)
         with open(os.path.join(src, f), encoding="utf-8", errors="replace") as handle:
             text = handle.read()
+        if in_same_world(f):
+            calls = transcendental_calls(text)
+            if calls and f in MATH_EXCEPTIONS:
+                math_used.add(f)
+            elif calls:
+                for line, name in calls:
+                    failures.append(f"{f}:{line}: calls {name}(), which breaks {MATH_RULE}")
         for header in INCLUDE.findall(text):
             if "/" not in header:
                 continue  # a file of the same folder
@@ -206,8 +248,12 @@ def check(src):
     for stale in sorted(set(SEAM_EXCEPTIONS) - seam_used):
         if stale[0] in files:
             failures.append(f"seam exception no longer needed: {stale[0]} includes \"{stale[1]}\"")
+    for stale in sorted(set(MATH_EXCEPTIONS) - math_used):
+        if stale in files:
+            failures.append(f"math exception no longer needed: {stale} calls no C-library transcendental")
     if failures:
-        print("layering: includes that break the order of the rooms:", file=sys.stderr)
+        print("layering: includes that break the order of the rooms, or calls that break the same world:",
+              file=sys.stderr)
         for line in failures:
             print("  " + line, file=sys.stderr)
         return 1

@@ -9,9 +9,10 @@
 # file reader's target (tests/fuzz/file_readers.txt) for 1,500 inputs from seed 1 (at most 30 s)
 # from its corpus, under the same sanitizer options. Each stage starts with a "==== <stage>" line.
 # --windows cross-builds the 64-bit Windows program and its headless tests into build-windows
-# (tools/build.sh --windows) and runs the tests labelled "windows" under Wine, in a Wine prefix of
-# that build's own and without a display. A whole plain run (no cases picked) ends with that pass
-# (tools/ci_windows.sh); VELMORA_TEST_WINDOWS=0 leaves it out.
+# (tools/build.sh --windows), builds the Linux host tests whose films the Windows program replays
+# (into VELMORA_LINUX_BUILD_DIR, build/ by default) and runs the tests labelled "windows" under
+# Wine, in a Wine prefix of that build's own and without a display. A whole plain run (no cases
+# picked) ends with that pass (tools/ci_windows.sh); VELMORA_TEST_WINDOWS=0 leaves it out.
 # After the cases run one process each, every test executable runs once whole and once shuffled
 # (tools/test_orders.sh; it prints the seed, VELMORA_TEST_SEED repeats it). A run that picks cases
 # (-R, -E, -L, -LE, -I) skips that pass. --orders [test_<name>...] runs only that pass.
@@ -33,6 +34,12 @@ if [ "${1:-}" = "--windows" ]; then
     python3 "$here/tools/check_layering.py" "$here/src"
     section "build (windows)"
     build="$(bash "$here/tools/build.sh" --windows | tail -n 1)"
+    # The films the Windows program replays come from the Linux test program (films across
+    # programs): built into VELMORA_LINUX_BUILD_DIR, build/ unless CI gives its Debug build.
+    section "build (the Linux program of the films across programs)"
+    linux="$(VELMORA_BUILD_DIR="${VELMORA_LINUX_BUILD_DIR:-$here/build}" VELMORA_BUILD_TARGETS="test_host velmora_demo_data" \
+        bash "$here/tools/build.sh" | tail -n 1)"
+    export VELMORA_LINUX_TEST_HOST="$linux/bin/test_host"
     section "tests (windows, under Wine)"
     cd "$build"
     exec ctest --output-on-failure -j "${VELMORA_TEST_JOBS:-$(nproc)}" --timeout 300 -L '^windows$' "$@"

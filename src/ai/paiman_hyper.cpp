@@ -127,8 +127,9 @@ static void aim_at_departure_point(int32_t dest)
 }
 
 // A craft bound to a player hands the jump to that player's own transition, which finds the
-// record as the player's own jump command leaves it. Only the local player's target arrow and
-// cockpit look are reset; the jump kind, message 113 and the target memory are the command's.
+// record as the player's own jump command leaves it, the destination included (a follower goes
+// to region 0). Only the local player's target arrow and cockpit look are reset; message 113 and
+// the target memory are the command's.
 static void start_player_transition(int32_t player, int32_t dest)
 {
     PlayerRecord *p = &g_players[player];
@@ -137,7 +138,7 @@ static void start_player_transition(int32_t player, int32_t dest)
         p->padlockView = 0;
         p->headYaw = p->headPitch = 0;
     }
-    p->hyperspaceDest = (uint8_t)(g_curCraft->leaderSlot == -1 ? dest : 0);
+    p->hyperspaceKind = (uint8_t)(g_curCraft->leaderSlot == -1 ? dest : 0);
     Player_StartHyperspaceView(player);
     count_order_step();
     nav_ai()->maneuverPhase = 3;
@@ -229,7 +230,7 @@ static void depart(void)
     if (g_inHangarReady && g_hangarSourceObjIdx == self) {
         PlayerRecord *p = &g_players[g_localPlayer % MISSION_MAX_PLAYERS];
         CraftRecord *own = Object_LiveCraft(p->craftSlot);
-        if (own) Player_HandleHyperspaceCommand(own, g_localPlayer, 4);
+        if (own) Player_HandleHyperspaceCommand(own, g_localPlayer, PLAYER_JUMP_OUT_OF_MISSION);
     }
     const int hostile = Object_IsHostileToTeam(self, g_players[g_localPlayer % MISSION_MAX_PLAYERS].team);
     const int objective = paiman_IsObjectCurrentPlayerObjectiveTarget(0, g_localPlayer, self);

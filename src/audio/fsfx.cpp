@@ -19,6 +19,7 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "options/game_config.h"
+#include "platform/kelvo.h"
 
 int32_t g_sfxIds[FSFX_SLOT_COUNT];
 char g_fsfxSfxNameTable[FSFX_SLOT_COUNT][32];
@@ -147,7 +148,7 @@ static int32_t load_list_line(const char *line, int32_t s, int32_t first_slot, c
     if ((!g_flightConfVoiceEnabled && s > 196) || flyby_slot_of_other_mode(s)) return 0;
     if (g_sfxIds[s] >= 0) return 1;
     if (strlen(name) >= sizeof g_fsfxSfxNameTable[0]) return 0;
-    snprintf(g_fsfxSfxNameTable[s], sizeof g_fsfxSfxNameTable[s], "%s", name);
+    Kelvo_CopyString(g_fsfxSfxNameTable[s], sizeof g_fsfxSfxNameTable[s], name);
     if (voice_category_filter &&
         !g_fsfxVoiceCategoryLoadFlags[category_of_line((s - first_slot) % FSFX_VOICE_BLOCK_LINES)])
         return 0;
@@ -231,8 +232,8 @@ int32_t fsfx_LoadVoiceSetTable(const char *path)
         int index = -1;
         if (sscanf(line, "%15s %d %63s %63s", kind, &index, name, list) == 4 && strcmp(kind, "character") == 0 &&
             index >= 0 && index < FSFX_CHARACTER_SETS && strlen(name) < sizeof g_fsfxCharacterVoiceSets[0].name) {
-            snprintf(g_fsfxCharacterVoiceSets[index].name, sizeof g_fsfxCharacterVoiceSets[index].name, "%s", name);
-            snprintf(g_fsfxCharacterVoiceSets[index].list, sizeof g_fsfxCharacterVoiceSets[index].list, "%s", list);
+            Kelvo_CopyString(g_fsfxCharacterVoiceSets[index].name, sizeof g_fsfxCharacterVoiceSets[index].name, name);
+            Kelvo_CopyString(g_fsfxCharacterVoiceSets[index].list, sizeof g_fsfxCharacterVoiceSets[index].list, list);
         } else if (sscanf(line, "%15s %d %63s", kind, &index, list) == 3 && strcmp(kind, "officer") == 0 &&
                    index >= 0 && index < FSFX_OFFICER_LISTS) {
             snprintf(g_fsfxOfficerLists[index], sizeof g_fsfxOfficerLists[index], "%s", list);

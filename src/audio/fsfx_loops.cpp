@@ -181,6 +181,16 @@ static int interior_sounds_on(void)
     return g_flightConfSfxEnabled && g_gameConfig.sfx_interior && g_gameConfig.sfx_interior_volume;
 }
 
+// The local player's craft slot and record, or -1 and null without one.
+static int32_t local_craft(CraftRecord **craft)
+{
+    const PlayerRecord *p = local_player();
+    *craft = nullptr;
+    if (!p || !g_objectTable || p->craftSlot < 0 || p->craftSlot >= g_objectTableSlotCount) return -1;
+    *craft = Object_LiveCraft(p->craftSlot);
+    return *craft ? p->craftSlot : -1;
+}
+
 uint8_t g_targetingToneWeaponReadyQueued;
 uint32_t g_targetingToneLastSeekBeepTime;
 static int32_t targeting_tone_state = -1;
@@ -214,16 +224,14 @@ void fsfx_UpdateTargetingTone(int32_t tone)
                 stop_slot(77);
             else
                 stop_slot(78);
-            const PlayerRecord *p = local_player();
-            int32_t craft = p ? p->craftSlot : 0xFFFF;
-            int32_t P =
-                g_objectTable && craft >= 0 && craft < g_objectTableSlotCount && g_objectTable[craft].objectType == 12
-                    ? 354
-                    : 708;
-            int32_t L = p ? p->warheadLock : 0;
+            CraftRecord *c;
+            local_craft(&c);
+            // The lock the craft builds on its target, held to 0 ... P: the wait is never negative.
+            const int32_t P = laser_FullLockTicks(c);
+            int32_t L = c ? c->lockTimer : 0;
             if (L < 0) L = 0;
             if (L > P) L = P;
-            uint32_t wait = (uint32_t)((P - L) * 141 / P + 11);
+            const uint32_t wait = (uint32_t)((P - L) * 141 / P + 11);
             if (g_gameTime - g_targetingToneLastSeekBeepTime > wait) {
                 queue_interior(76, 0, scale);
                 g_targetingToneLastSeekBeepTime = g_gameTime;
@@ -424,16 +432,6 @@ enum { CRAFT_SYSTEM_ENGINE_ON = 0x0040, CRAFT_SYSTEM_BEAM_FITTED = 0x0100 };
 enum { CRAFT_BEAM_EFFECT_FIRST = 1, CRAFT_BEAM_EFFECT_SECOND = 2 };
 
 static int32_t scaled_by(int32_t setting) { return setting == 10 ? 127 : setting * 13; }
-
-// The local player's craft slot and record, or -1 and null without one.
-static int32_t local_craft(CraftRecord **craft)
-{
-    const PlayerRecord *p = local_player();
-    *craft = nullptr;
-    if (!p || !g_objectTable || p->craftSlot < 0 || p->craftSlot >= g_objectTableSlotCount) return -1;
-    *craft = Object_LiveCraft(p->craftSlot);
-    return *craft ? p->craftSlot : -1;
-}
 
 static int engine_sounds_on(void)
 {

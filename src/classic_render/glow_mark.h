@@ -144,8 +144,9 @@ static_assert(sizeof(void *) != 8 || (sizeof(GlowMarkRequest) == 88 && offsetof(
 extern GlowMarkRequest g_glowMarkRequestPool[GLOW_MARK_REQUESTS];
 extern int32_t g_glowMarkRequestCount;
 
-// Queues a mark on the object from the collision scratch; null when hit effects are off, the
-// mark type is 550, the object type is 326 or 64 requests are pending.
+// Queues a mark on the object from the collision scratch; null when hit effects are off, what hit
+// is of type 550 (the battle station's internal beam segments), the mark type is 550, the object
+// type is 326 or 64 requests are pending.
 GlowMarkRequest *GlowMark_QueueRequest(int32_t slot, int32_t projectile_type, int32_t mark_type, float size_u,
                                        float size_v);
 // 1 when a further blast mark may go on the object at the hit point `hit` (where a request from

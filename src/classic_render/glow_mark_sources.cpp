@@ -29,7 +29,9 @@
 GlowMarkRequest g_glowMarkRequestPool[GLOW_MARK_REQUESTS];
 int32_t g_glowMarkRequestCount;
 
-enum { MARK_REFUSED = 550, TYPE_WITHOUT_MARKS = 326, SPACE_BOMB = 293 };
+// The battle station's internal beam segments (type 550) leave no mark on what they strike; the
+// mark kind of that number is refused as well.
+enum { BEAM_SEGMENT = 550, MARK_REFUSED = 550, TYPE_WITHOUT_MARKS = 326, SPACE_BOMB = 293 };
 
 static ObjectSlot *live_object(int32_t slot)
 {
@@ -96,7 +98,9 @@ GlowMarkRequest *GlowMark_QueueRequest(int32_t slot, int32_t projectile_type, in
                                        float size_v)
 {
     const ObjectSlot *o = live_object(slot);
-    if (!g_hitEffectsEnabled || mark_type == MARK_REFUSED || !o || o->objectType == TYPE_WITHOUT_MARKS) return nullptr;
+    if (!g_hitEffectsEnabled || projectile_type == BEAM_SEGMENT || mark_type == MARK_REFUSED || !o ||
+        o->objectType == TYPE_WITHOUT_MARKS)
+        return nullptr;
     GlowMarkRequest *r = GlowMark_TakeRequest(slot);
     if (!r) return nullptr;
     r->worldSegment = g_collisionHitInWorld != 0;

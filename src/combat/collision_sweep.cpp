@@ -13,6 +13,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/opt_model.h"
+#include "host/runtime/sim_math.h"
 #include "mission/object.h"
 
 int32_t g_collisionSegmentStartWorldX, g_collisionSegmentStartWorldY, g_collisionSegmentStartWorldZ;
@@ -172,7 +173,9 @@ static void rotate_about_part(const OptRotationScale *r, float angle, float v[3]
     if (!(len > 0.0f)) return;
     for (int i = 0; i < 3; ++i) k[i] /= len;
     const float d[3] = {v[0] - r->pivot[0], v[1] - r->pivot[1], v[2] - r->pivot[2]};
-    const float cs = cosf(angle), sn = sinf(angle), kd = dot3(k, d);
+    float cs, sn;
+    SimMath_SinCosf(angle, &sn, &cs);
+    const float kd = dot3(k, d);
     const float cross[3] = {k[1] * d[2] - k[2] * d[1], k[2] * d[0] - k[0] * d[2], k[0] * d[1] - k[1] * d[0]};
     for (int i = 0; i < 3; ++i) v[i] = d[i] * cs + cross[i] * sn + k[i] * kd * (1.0f - cs) + r->pivot[i];
 }

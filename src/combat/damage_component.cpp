@@ -315,8 +315,9 @@ uint16_t Craft_SpawnExplosionObjectAtMesh(int32_t slot, int32_t mesh, int32_t si
     if (!o || !o->mobileObject) return 0xFFFF;
     int32_t local[3];
     if (at_vertex) {
+        // The explosion is world state: its vertex comes from the primary generator.
         OptFloat *v = nullptr;
-        if (!ModelMesh_PickRandomVertex(o->objectType, mesh, &v) || !v) return 0xFFFF;
+        if (!ModelMesh_PickRandomVertexWith(o->objectType, mesh, GameRand, &v) || !v) return 0xFFFF;
         local[0] = (int32_t)v[0], local[1] = (int32_t)v[2], local[2] = (int32_t)-v[1];
     } else {
         local[0] = ModelMesh_GetCenterX(o->objectType, mesh);

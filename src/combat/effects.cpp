@@ -12,6 +12,7 @@
 #include "host/modern_flight_timing.h"
 #include "host/runtime/debug.h"
 #include "host/runtime/random.h"
+#include "host/runtime/sim_math.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
 
@@ -679,11 +680,11 @@ ParticleEffect *Particle_AttachEffectToObject(int32_t type, int32_t slot, const 
     e->elapsed = 0;
     for (int32_t k = 0; k < 3; k++) e->offset[k] = offset ? offset[k] : 0.0f;
     if (direction) {
-        e->yawBase = (float)-atan2((double)direction[0], (double)direction[1]);
+        e->yawBase = (float)-SimMath_Atan2((double)direction[0], (double)direction[1]);
         // A direction longer than a unit would make asin fail: it is read as pointing straight up or down.
         double z = (double)direction[2];
         z = z > 1.0 ? 1.0 : z < -1.0 ? -1.0 : z;
-        e->pitchBase = (float)asin(z);
+        e->pitchBase = (float)SimMath_Asin(z);
     }
     e->lastUpdateTime = (int32_t)g_gameTime;
     e->next = rs->effects;
@@ -948,8 +949,10 @@ static void emit_record(ParticleEffect *e, int32_t k, const float inherited[3], 
     const float sp = t->speed + draw_s() * t->speedSpread;
     const float pitch = e->pitchBase + draw_s() * e->pitchSpread;
     const float yaw = e->yawBase + draw_s() * e->yawSpread;
-    const double cp = cos((double)pitch);
-    float dir[3] = {(float)(-sin((double)yaw) * cp), (float)(cos((double)yaw) * cp), (float)sin((double)pitch)};
+    double sy, cy, spitch, cp;
+    SimMath_SinCos((double)yaw, &sy, &cy);
+    SimMath_SinCos((double)pitch, &spitch, &cp);
+    float dir[3] = {(float)(-sy * cp), (float)(cy * cp), (float)spitch};
     if (rotate_dir) {
         float d[3];
         rotate_by_rows(rows, dir, d);
@@ -964,7 +967,9 @@ static void emit_record(ParticleEffect *e, int32_t k, const float inherited[3], 
     }
     if (e->ringEmit) {
         const double theta = (double)(draw_s() * TWO_PI);
-        const float ring[2] = {(float)(-sin(theta)) * e->ringRadius, (float)cos(theta) * e->ringRadius};
+        double st, ct;
+        SimMath_SinCos(theta, &st, &ct);
+        const float ring[2] = {(float)(-st) * e->ringRadius, (float)ct * e->ringRadius};
         for (int32_t a = 0; a < 2; a++) r->pos[a] += ring[a], launch[a] += ring[a];
     }
     ParticleModernState *rm = e->worldSpace ? Particle_ModernRecordState(r) : nullptr;

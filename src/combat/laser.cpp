@@ -219,6 +219,11 @@ static void warn_of_attacking_fighters(int32_t own)
     }
 }
 
+int32_t laser_FullLockTicks(const CraftRecord *c)
+{
+    return c && c->modelDefIndex == g_modelTypeTable[12].model_def ? 354 : 708;
+}
+
 static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
 {
     const ModelDef *d = def_of(c);
@@ -258,7 +263,7 @@ static void lock_on(int32_t slot, CraftRecord *c, PlayerRecord *p)
     const int32_t gain = tc && countermeasure_active(tc) ? elapsed - elapsed / 2 : elapsed;
     const int32_t sum = c->lockTimer + gain;
     c->lockTimer = (int16_t)(sum > 32767 ? 708 : sum);
-    const int32_t T = c->modelDefIndex == g_modelTypeTable[12].model_def ? 354 : 708;
+    const int32_t T = laser_FullLockTicks(c);
     p->lockState = c->lockTimer < T ? 2 : 3;
     const int large = t->genus == OBJECT_GENUS_LARGE_CRAFT || big || t->genus == OBJECT_GENUS_CONTAINER;
     if (is_local((int32_t)(p - g_players)) && large && !g_fsfxEnemyFighterAttackCalloutPlayed && c->lockTimer >= T / 2)

@@ -12,6 +12,9 @@ struct PlayerRecord;
 void laser_weaponsfire(void);
 // Fires the player's selected lasers or warheads.
 void laser_fireplayerweapon(int32_t player);
+// The warhead lock counter (lockTimer) at which the craft holds its lock: 354 for a craft of
+// object type 12's model definition, else 708.
+int32_t laser_FullLockTicks(const CraftRecord *c);
 // Fires the racks of laser system `system` (0-2) of the craft; `player` -1 for a computer pilot.
 void laser_firelasersystem(int32_t craft, int32_t system, int32_t player, int32_t with_cooldown);
 // Fires one warhead or a pair of the warhead system (0-1) and sets its cool-down.

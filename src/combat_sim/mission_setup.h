@@ -242,7 +242,16 @@ int MissionSetup_IsSlotWithinPointLimit(int32_t slot);
 int MissionSetup_CanSelectSlotCraft(const CombatSimSlot *slot);
 // 1 when the working copy differs from the stored slot it was taken from.
 int MissionSetup_SelectedSlotHasChanges(void);
-// The slot's option record's choices follow the slot's values; 1 (0 for no such slot).
+// The warheads the craft type carries (its figures, as MissionSetup_GetCachedCraftTechStats
+// gives them); 0 for craft type 0.
+int32_t MissionSetup_CraftWarheadCapacity(int32_t craft_type);
+// The option record's warhead, countermeasure and beam choices become the index of the first
+// option equal to the slot's value (a choice stays when no option is); outside the skirmish type
+// the craft choice follows the slot's craft too. In the skirmish type a craft without warheads
+// first loses its warhead. 1 (0 for a null record). The skirmish's default lists are not indexed
+// by value (its warheads run 0, 3, 4, 2, 1, ...), so the index is looked up there as well.
+int MissionSetup_SyncLoadoutSelection(CombatSimSlot *slot, CombatSimLoadout *options);
+// The same for a stored slot and its option record; 1 (0 for no such slot).
 int MissionSetup_SyncSlotLoadoutSelection(int32_t slot);
 // 1 when every manned slot has a craft (within the point limit in a multiplayer skirmish), the
 // transport's ready players are all ready in the roster, and every roster player has a slot.

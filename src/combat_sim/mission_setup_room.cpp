@@ -374,11 +374,8 @@ static int open_room(int32_t frame_counter)
         if (g_frontendMissionSessionMode == SESSION_HOST) MissionSetup_ResendLobbySetup();
         if (type_now() == COMBAT_SIM_TYPE_SKIRMISH) {
             for (int32_t i = 0; i < COMBAT_SIM_SLOTS; i++) {
-                CombatSimLoadout *l = &g_combatSimLoadoutOptions[i];
-                MissionSetup_SetSkirmishDefaultLoadout(l);
-                l->warheadChoice = g_combatSimSlots[i].warhead;
-                l->countermeasureChoice = g_combatSimSlots[i].countermeasure;
-                l->beamChoice = g_combatSimSlots[i].beam;
+                MissionSetup_SetSkirmishDefaultLoadout(&g_combatSimLoadoutOptions[i]);
+                MissionSetup_SyncSlotLoadoutSelection(i);
             }
             if (g_gameConfig.craft_selection == 0) g_gameConfig.craft_selection = 1;
         }

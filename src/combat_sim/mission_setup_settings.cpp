@@ -438,12 +438,7 @@ void MissionSetup_PasteSlotEditBackup(void)
     s.flightGroup = kept.flightGroup;
     s.playerId = kept.playerId;
     s.gunnerPlayerId = kept.gunnerPlayerId;
-    if (s.craftType) {
-        CraftTechStats stats = {};
-        stats.craftType = s.craftType;
-        MissionSetup_GetCachedCraftTechStats(&stats);
-        if (stats.warheads == 0) s.warhead = 0;
-    }
+    if (s.craftType && MissionSetup_CraftWarheadCapacity(s.craftType) == 0) s.warhead = 0;
     if ((s.playerId || s.gunnerPlayerId) && !MissionSetup_CraftFlyability(s.craftType)) s.craftType = 0;
     MissionSetup_FitSlotToCraftCategory(&s, MissionSetup_CraftCategory(s.craftType), 0);
     if (s.craftType)
@@ -452,12 +447,7 @@ void MissionSetup_PasteSlotEditBackup(void)
         MissionSetup_UnloadShipBmp();
     MissionSetup_DrawBackgroundAndPreview(0);
     const int32_t slot = g_selectedCombatSimSlotIdx;
-    if (slot >= 0 && slot < COMBAT_SIM_SLOTS) {
-        CombatSimLoadout &l = g_combatSimLoadoutOptions[slot];
-        l.warheadChoice = s.warhead;
-        l.countermeasureChoice = s.countermeasure;
-        l.beamChoice = s.beam;
-    }
+    if (slot >= 0 && slot < COMBAT_SIM_SLOTS) MissionSetup_SyncLoadoutSelection(&s, &g_combatSimLoadoutOptions[slot]);
 }
 
 static void draw_editor_buttons(void)

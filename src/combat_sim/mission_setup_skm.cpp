@@ -209,7 +209,12 @@ int MissionSetup_LoadSkirmishFile(const char *file_name, int32_t set_name)
     rebuild_skirmish_image();
     MissionSetup_CountActiveTeams();
     if (g_briefingText) MissionSetup_LoadMissionDescText(g_briefingText);
-    for (int32_t s = 0; s < COMBAT_SIM_SLOTS; s++) g_combatSimSlots[s].flightGroup = (int16_t)s;
+    // The choices name the slots' values again: a file's own are those of its writer (older
+    // files held the values themselves), and the lists are the defaults now.
+    for (int32_t s = 0; s < COMBAT_SIM_SLOTS; s++) {
+        g_combatSimSlots[s].flightGroup = (int16_t)s;
+        MissionSetup_SyncSlotLoadoutSelection(s);
+    }
     if (set_name) {
         const size_t length = strlen(file_name);
         snprintf(g_combatSimSkirmishFileName, sizeof g_combatSimSkirmishFileName, "%.*s",

@@ -157,15 +157,6 @@ static void craft_name_text(int32_t craft_type, char *out, size_t capacity)
         snprintf(out, capacity, "%s", name);
 }
 
-static int32_t warhead_capacity(int32_t craft_type)
-{
-    if (!craft_type) return 0;
-    CraftTechStats stats = {};
-    stats.craftType = craft_type;
-    MissionSetup_GetCachedCraftTechStats(&stats);
-    return stats.warheads;
-}
-
 // ---- The editor's rows ----
 
 struct EditorRows {
@@ -293,7 +284,7 @@ static void loadout_rows(EditorRows &r, CombatSimSlot &s, CombatSimLoadout &o, i
 {
     char text[300];
     const int skirmish = r.type == COMBAT_SIM_TYPE_SKIRMISH;
-    const int32_t capacity = warhead_capacity(s.craftType);
+    const int32_t capacity = MissionSetup_CraftWarheadCapacity(s.craftType);
     r.y += ROW;
     label_at(r.y, 821);
     snprintf(text, sizeof text, "%d", (int)s.craftCount);
@@ -450,7 +441,7 @@ static void pick_craft(int32_t craft_type)
     const int32_t slot = g_selectedCombatSimSlotIdx;
     CombatSimLoadout *o = slot >= 0 && slot < COMBAT_SIM_SLOTS ? &g_combatSimLoadoutOptions[slot] : nullptr;
     s.craftType = (uint16_t)craft_type;
-    if (craft_type && warhead_capacity(craft_type) == 0) {
+    if (craft_type && MissionSetup_CraftWarheadCapacity(craft_type) == 0) {
         s.warhead = 0;
         if (o) o->warheadChoice = 0;
     }

@@ -330,29 +330,27 @@ static void choose_option(const int32_t *options, int32_t count, int32_t capacit
         }
 }
 
-int MissionSetup_SyncSlotLoadoutSelection(int32_t slot)
+int32_t MissionSetup_CraftWarheadCapacity(int32_t craft_type)
 {
-    if (slot < 0 || slot >= COMBAT_SIM_SLOTS) return 0;
-    CombatSimSlot *s = &g_combatSimSlots[slot];
-    CombatSimLoadout *o = &g_combatSimLoadoutOptions[slot];
-    if (is_skirmish()) {
-        if (s->craftType) {
-            CraftTechStats stats = {};
-            stats.craftType = s->craftType;
-            MissionSetup_GetCachedCraftTechStats(&stats);
-            if (stats.warheads == 0) s->warhead = 0;
-        }
-        // The skirmish's default lists are indexed by value.
-        o->warheadChoice = s->warhead;
-        o->countermeasureChoice = s->countermeasure;
-        o->beamChoice = s->beam;
-        return 1;
-    }
+    if (!craft_type) return 0;
+    CraftTechStats stats = {};
+    stats.craftType = craft_type;
+    MissionSetup_GetCachedCraftTechStats(&stats);
+    return stats.warheads;
+}
+
+int MissionSetup_SyncLoadoutSelection(CombatSimSlot *s, CombatSimLoadout *o)
+{
+    if (!s || !o) return 0;
+    const int skirmish = is_skirmish();
+    if (skirmish && s->craftType && MissionSetup_CraftWarheadCapacity(s->craftType) == 0) s->warhead = 0;
+    // A choice is the index of the slot's value in its list, in every type: the skirmish's
+    // default warhead list is not in value order.
     choose_option(o->warheadOptions, o->warheadOptionCount, 10, s->warhead, &o->warheadChoice);
     choose_option(o->countermeasureOptions, o->countermeasureOptionCount, 8, s->countermeasure,
                   &o->countermeasureChoice);
     choose_option(o->beamOptions, o->beamOptionCount, 6, s->beam, &o->beamChoice);
-    if (o->craftChoiceKind != 1)
+    if (!skirmish && o->craftChoiceKind != 1)
         for (int32_t i = 0; i < clamped_count(o->craftOptionCount, 12); i++)
             if (o->craftTypeOptions[i] == s->craftType && o->craftCountOptions[i] == s->craftCount &&
                 o->waveOptions[i] == s->extraWaves) {
@@ -360,6 +358,12 @@ int MissionSetup_SyncSlotLoadoutSelection(int32_t slot)
                 break;
             }
     return 1;
+}
+
+int MissionSetup_SyncSlotLoadoutSelection(int32_t slot)
+{
+    if (slot < 0 || slot >= COMBAT_SIM_SLOTS) return 0;
+    return MissionSetup_SyncLoadoutSelection(&g_combatSimSlots[slot], &g_combatSimLoadoutOptions[slot]);
 }
 
 int MissionSetup_AreReadyPlayersAssignedToSlots(void)

@@ -16,6 +16,7 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/math3d.h"
 #include "host/runtime/random.h"
+#include "host/runtime/sim_math.h"
 #include "mission/mission.h"
 #include "options/game_config.h"
 #include "platform/log.h"
@@ -181,8 +182,8 @@ static void place_slot_group(int32_t m, FlightGroup *g, int32_t team, int32_t ca
     const int near_previous = !first && g_gameConfig.environment != 3 && n < 3;
     if (first) {
         const double r = g_gameConfig.environment == 3 ? RING_STEPS * g_skirmishMinimumPlacementDistance : distance;
-        p->x = (int16_t)(int32_t)(cos(a) * r);
-        p->y = (int16_t)(int32_t)(sin(a) * r);
+        p->x = (int16_t)(int32_t)(SimMath_Cos(a) * r);
+        p->y = (int16_t)(int32_t)(SimMath_Sin(a) * r);
         p->z = (int16_t)(g_gameConfig.environment == 3 ? 0 : random_height(category, team));
     } else if (!near_previous) {
         p->x = (int16_t)(previous.startPoints[0].x + Skirmish_Draw(256) - 128);
@@ -211,8 +212,8 @@ int Skirmish_PlaceFlightGroupNearPrevious(int32_t m)
     int32_t x = 0, y = 0, z = 0;
     for (int32_t attempt = 0; attempt < 4; attempt++) {
         const double angle = a + (Skirmish_Draw(2356) - 1178) * 0.001;
-        x = previous.startPoints[0].x + (int32_t)(cos(angle) * separation);
-        y = previous.startPoints[0].y + (int32_t)(sin(angle) * separation);
+        x = previous.startPoints[0].x + (int32_t)(SimMath_Cos(angle) * separation);
+        y = previous.startPoints[0].y + (int32_t)(SimMath_Sin(angle) * separation);
         z = small ? Skirmish_Draw(256) - 128 : team * 79;
         if (m < 2) break;
         int clear = 1;
@@ -390,24 +391,24 @@ static void add_environment_field(void)
         }
         double x = 0, y = 0, z = 0;
         if (i < 8) {
-            x = R * cos(eighth * i), y = R * sin(eighth * i);
+            x = R * SimMath_Cos(eighth * i), y = R * SimMath_Sin(eighth * i);
         } else if (i < 14) {
             const int32_t k = i < 11 ? i - 7 : i - 6;  // 1, 2, 3 then 5, 6, 7
-            x = R * cos(eighth * k);
+            x = R * SimMath_Cos(eighth * k);
             if (environment == 1) {
                 y = drawn_offset() / 2;
                 z = drawn_offset();
             } else {
-                z = R * sin(eighth * k);
+                z = R * SimMath_Sin(eighth * k);
             }
         } else if (i < 18) {
             const int32_t k = 2 * (i - 14) + 1;  // 1, 3, 5, 7
             if (environment == 1) {
                 x = drawn_offset() / 2;
-                y = R * cos(eighth * k);
+                y = R * SimMath_Cos(eighth * k);
                 z = drawn_offset();
             } else {
-                y = R * cos(eighth * k), z = R * sin(eighth * k);
+                y = R * SimMath_Cos(eighth * k), z = R * SimMath_Sin(eighth * k);
             }
         }
         put_object(&g, x, y, z);

@@ -7,6 +7,7 @@
 #include "combat_sim/skirmish.h"
 #include "combat_sim/skirmish_internal.h"
 #include "host/runtime/random.h"
+#include "host/runtime/sim_math.h"
 #include "options/game_config.h"
 
 namespace {
@@ -220,7 +221,7 @@ void region_travel(const Duty &d)
     FlightGroupOrderSkip *e7 = &d.g->orderSkipTriggers[1][3], *e11 = &d.g->orderSkipTriggers[2][3];
     e7->triggers[0].parameter = e7->triggers[1].parameter = 2;
     d.g->orders[1][3].variables[0] = d.team == 0 ? 2 : 0;
-    set_point(&d.g->orders[1][3].waypoints[0], 0, (int32_t)(sin(d.angle) * -79.5), 0);
+    set_point(&d.g->orders[1][3].waypoints[0], 0, (int32_t)(SimMath_Sin(d.angle) * -79.5), 0);
     e11->triggers[0].parameter = e11->triggers[1].parameter = 3;
     d.g->orders[2][3].variables[0] = d.team == 0 ? 0 : 1;
     set_point(&d.g->orders[2][3].waypoints[0], 0, 0, 0);
@@ -239,8 +240,8 @@ void random_first_waypoint(FlightGroupOrder *o)
 void first_waypoint(const Duty &d)
 {
     const MissionPoint &p = d.g->startPoints[0];
-    const int32_t x = p.x - (int32_t)(cos(d.angle + SKIRMISH_PI) * -79.5);
-    const int32_t y = p.y - (int32_t)(sin(d.angle + SKIRMISH_PI) * -79.5);
+    const int32_t x = p.x - (int32_t)(SimMath_Cos(d.angle + SKIRMISH_PI) * -79.5);
+    const int32_t y = p.y - (int32_t)(SimMath_Sin(d.angle + SKIRMISH_PI) * -79.5);
     if (!d.own) {
         set_point(&order(d, 0)->waypoints[0], x, y, 0);
         return;
@@ -265,8 +266,8 @@ void patrol(const Duty &d)
     double angle = d.angle;
     for (int32_t k = 0; k < MISSION_WAYPOINTS; k++) {
         for (int32_t j = 0; j < MISSION_ORDERS_PER_REGION; j++) {
-            const int32_t x = (int32_t)(Skirmish_Draw(80) + cos(angle) * distance);
-            const int32_t y = (int32_t)(Skirmish_Draw(80) + sin(angle) * distance);
+            const int32_t x = (int32_t)(Skirmish_Draw(80) + SimMath_Cos(angle) * distance);
+            const int32_t y = (int32_t)(Skirmish_Draw(80) + SimMath_Sin(angle) * distance);
             set_point(&d.g->orders[region][j].waypoints[k], x, y, p.z);
         }
         angle += step;

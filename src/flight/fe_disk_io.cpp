@@ -354,7 +354,7 @@ static void load_list_line(int32_t number, const char *line, void *user)
     }
 }
 
-static int texture_filter(const ModelTypeEntry *e)
+int FeDiskIo_PassesTextureFilter(const ModelTypeEntry *e)
 {
     const uint8_t f = e->kind_flags, kind = g_missionHeader.missionKind;
     if (!(e->list_flags & MODEL_LIST_NAMED) || !(f & 0x18) || (f & 0x06) != 0x06) return 0;
@@ -387,7 +387,7 @@ void FeDiskIo_LoadResources(void)
     }
     FlightLoading_PulseAndDrawProgressScreen(3);
     for (int32_t t = 0; t < MODEL_TYPE_COUNT; t++)
-        if (texture_filter(&g_modelTypeTable[t])) FeDiskIo_LoadTexturesForType(t);
+        if (FeDiskIo_PassesTextureFilter(&g_modelTypeTable[t])) FeDiskIo_LoadTexturesForType(t);
     FlightLoading_PulseAndDrawProgressScreen(4);
     LensFlare_InitQueue();
     FlightLoading_PulseAndDrawProgressScreen(5);
@@ -433,7 +433,7 @@ void FeDiskIo_FreeModelResources(void)
         }
     }
     for (int32_t t = 0; t < MODEL_TYPE_COUNT; t++)
-        if (texture_filter(&g_modelTypeTable[t])) FeDiskIo_FreeTexturesForType(t);
+        if (FeDiskIo_PassesTextureFilter(&g_modelTypeTable[t])) FeDiskIo_FreeTexturesForType(t);
     free_model_handle(&g_cockpitModel);
     free_model_handle(&g_exteriorModel);
     g_exteriorModelLoaded = 0;

@@ -99,6 +99,11 @@ int32_t FeDiskIo_CommitFlightResults(void);
 const char *FeDiskIo_GetCraftModelName(int32_t craft_number);
 // 1 when the entry takes part in this flight (list filter of the loader).
 int FeDiskIo_PassesFlightFilter(const ModelTypeEntry *e);
+// 1 when this flight loads the texture type's images: a named texture type (kind bits 1 and 2)
+// that every flight or the mission loads (bit 3 or 4); with bit 6 only in the obstacle course,
+// with bit 5 only in the battle station's missions (kind 5), with bit 7 alone never in them; on
+// the software path never with type flag 0x08.
+int FeDiskIo_PassesTextureFilter(const ModelTypeEntry *e);
 
 // Calls `line_fn` with each non-empty line (cut at NUL, LF or CR; at most 255 bytes each) and its
 // number from 1; returns the count of such lines.

@@ -27,6 +27,7 @@
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
 #include "hangar/hangar.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/memory.h"
@@ -228,11 +229,17 @@ int32_t Film_EndRecording(void)
     return whole;
 }
 
-static void write_header(void)
+// Classic-rate films keep the classic layout to the byte.
+static uint16_t version_to_write(void)
+{
+    return QorModernFlightTiming_IsHighRate() ? (uint16_t)FILM_VERSION_HIGH_RATE : (uint16_t)FILM_VERSION;
+}
+
+static void write_header(uint16_t version)
 {
     FilmIo f = {0, 1};
     uint16_t words[2] = {(uint16_t)(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE) == 4 ? g_currentCdDisk : 2),
-                         FILM_VERSION};
+                         version};
     io(&f, words, 4);
     io(&f, g_currentMissionFile, FILM_PATH_BYTES);
     // The film's pilot names the cockpit's craft type; the live record keeps its own value.
@@ -329,21 +336,23 @@ static FlightGroup *local_flight_group(void)
     return p->flightGroup < Mission_FlightGroupCount() ? &g_missionFlightGroups[p->flightGroup] : nullptr;
 }
 
-// The battle-station and hangar blocks write and read through the film themselves.
-static void owner_blocks(FilmIo *f)
+// The battle-station and hangar blocks write and read through the film themselves; a film of the
+// high step rate carries the station's high-rate state right after the station's block.
+static void owner_blocks(FilmIo *f, uint16_t version)
 {
     if (!f->ok) return;
     const int tarnhold = g_missionHeader.missionKind == 5;
+    const int high_rate = tarnhold && version >= FILM_VERSION_HIGH_RATE;
     if (f->reading) {
         // A damaged station block has ended the playback already: nothing after it is read.
-        if (tarnhold && !Tarnhold_ReadFilmStateBlock()) {
+        if (tarnhold && (!Tarnhold_ReadFilmStateBlock() || (high_rate && !Tarnhold_ReadFilmHighRateState()))) {
             f->ok = 0;
             return;
         }
         Hangar_FilmReadSceneObjectState();
         f->ok = g_filmPlaybackMode != 3;
     } else {
-        if (tarnhold) Tarnhold_WriteFilmStateBlock();
+        if (tarnhold && Tarnhold_WriteFilmStateBlock() && high_rate) Tarnhold_WriteFilmHighRateState();
         Hangar_FilmWriteSceneObjectState();
         f->ok = g_filmFile != nullptr;
     }
@@ -429,10 +438,24 @@ static void timers_music_and_staging(FilmIo *f)
     if (f->reading && f->ok) g_inHangarReady = (uint8_t)(ready != 0);
 }
 
-// Items 6 to 9 came with versions 1 to 4.
+// A high-rate film begins wherever the flight stands in the classic 8-tick blocks: the step
+// rate's gates travel with it, as the step found them, so playback opens them at the same steps.
+static void step_rate_gates(FilmIo *f)
+{
+    uint16_t gates[QOR_FLIGHT_TIMING_GATES];
+    QorModernFlightTiming_GetStepStartGates(gates);
+    io(f, gates, (int32_t)sizeof gates);
+    if (!f->reading || !f->ok) return;
+    for (uint16_t g : gates)
+        if (g > QOR_FLIGHT_TIMING_GATE_MAX) return (void)damaged(f, "step-rate gate", g);
+    QorModernFlightTiming_SetStepStartGates(gates);
+}
+
+// Items 6 to 9 came with versions 1 to 4; version 6, of the high step rate, carries its gates
+// and a station's high-rate state (after the station's block).
 static void start_block_items(FilmIo *f, uint16_t version)
 {
-    owner_blocks(f);
+    owner_blocks(f, version);
     laser_regions(f);
     if (version >= 1) texture_overrides(f);
     if (version >= 2) escape_pod_group(f);
@@ -444,6 +467,7 @@ static void start_block_items(FilmIo *f, uint16_t version)
     }
     if (version >= 4) status_bytes(f);
     timers_music_and_staging(f);
+    if (version >= FILM_VERSION_HIGH_RATE) step_rate_gates(f);
 }
 
 // ---- Step records ----
@@ -468,10 +492,11 @@ void Film_WriteHeaderAndStartBlock(void)
     if (g_filmRecording != 1 || !g_filmFile) return;
     g_inputTimestamp += Time_GetFrameDelta();
     g_filmRecording = 2;
-    write_header();
+    const uint16_t version = version_to_write();
+    write_header(version);
     if (!g_filmFile || !write_mission() || !write_world_state()) return;
     FilmIo f = {0, 1};
-    start_block_items(&f, FILM_VERSION);
+    start_block_items(&f, version);
     uint8_t h[FILM_FIRST_STEP_HEADER_BYTES];
     put32(h, g_gameTime);
     put16(h + 4, g_elapsedTicks);
@@ -587,7 +612,7 @@ int32_t Film_OpenForPlayback(const char *path, uint8_t *pilot, char *error, int3
     ok = ok && Film_SeekPastHeaderAndMissionName() && Film_ReadBytes(pilot, PILOT_RECORD_BYTES);
     if (ok && g_filmVersion > 4) ok = Film_ReadBytes(settings, 2);
     if (!ok) return refuse_film(error, error_size, "the film header does not read", 0);
-    if (g_filmVersion > FILM_VERSION)
+    if (g_filmVersion > FILM_VERSION_HIGH_RATE)
         return refuse_film(error, error_size, "the film's version %d is newer than this program reads", g_filmVersion);
     if (settings[0] > MAX_DIFFICULTY)
         return refuse_film(error, error_size, "the film is damaged: difficulty %d", settings[0]);
@@ -639,6 +664,8 @@ int32_t FlightFilm_ContinueSave(void)
     FlightFilm_SaveTempRecordingWithPrompt();
     if (FlightDisplay_IsFrontendModalActive()) return 1;
     s_filmSavePending = 0;
+    // The time the prompt was open is not flown, however it ended.
+    Time_GetFrameDelta();
     return 0;
 }
 
@@ -673,11 +700,14 @@ static void default_name(const char *text)
     g_filmNamePromptName[n] = 0;
 }
 
+// What the opening took (FrontendScreen_PrepareFlightModal), given back: the front end's sounds
+// must not stay loaded in the flight.
 static void release_prompt_resources(void)
 {
     FrontendCursor_Hide();
     FrontendDisplay_UnlockBackBuffer();
     FrontendCursor_FreeResources();
+    FrontendSound_UnloadList("sfx\\sfx.lst");
 }
 
 const char *FilmNamePrompt_Run(void)
@@ -723,6 +753,15 @@ static int prompt_button(const char *sprite, int32_t x, int32_t label, int32_t i
                                             "buttonsound") != 0;
 }
 
+int32_t FilmNamePrompt_TakeCancel(int32_t clicked)
+{
+    if (clicked) return 1;
+    if (!take_char(GAME_KEY_ESCAPE)) return 0;
+    // Escape takes the character after it too; a click leaves what was typed ahead.
+    Keyboard_DiscardChar();
+    return 1;
+}
+
 static int close_prompt(void)
 {
     FrontendMouse_ClearClicks();
@@ -756,9 +795,7 @@ static int name_view(void)
         FrontendMouse_ClearClicks();
         FrontendCursor_SetPos(556, 236);
     }
-    if (prompt_button("nobutton", 528, STRING_CANCEL, BUTTON_CANCEL) || take_char(GAME_KEY_ESCAPE)) {
-        // Escape takes the character after it too.
-        if (Keyboard_PeekChar()) Keyboard_DiscardChar();
+    if (FilmNamePrompt_TakeCancel(prompt_button("nobutton", 528, STRING_CANCEL, BUTTON_CANCEL))) {
         memset(g_filmNamePromptName, 0, sizeof g_filmNamePromptName);
         g_filmNamePromptOverwriteConfirm = 0;
         return close_prompt();

@@ -9,7 +9,11 @@
 #include "platform/vfs.h"
 
 enum {
-    FILM_VERSION = 5,  // the version written; older films lack the later start-block items
+    FILM_VERSION = 5,  // the version a classic-rate recording writes; older films lack the later start-block items
+    // A recording at the high step rate: its start block ends with the step rate's gates, and a
+    // station flight's carries the station's high-rate state after the station's block. The
+    // newest version read.
+    FILM_VERSION_HIGH_RATE = 6,
     FILM_PIECE_BYTES = 8192,
     FILM_PATH_BYTES = 128,
     FILM_PILOT_AT = 4 + FILM_PATH_BYTES,            // the pilot record, after the disc, version and path
@@ -102,3 +106,6 @@ extern int32_t g_filmNamePromptRunActive;
 const char *FilmNamePrompt_Run(void);
 // The prompt's modal frame: 0 keeps it open, 1 closes it.
 int FilmNamePrompt_Update(int32_t frame);
+// Whether the name view is cancelled this frame: `clicked` (its cancel button), or Esc taken
+// from the character queue together with the character after it.
+int32_t FilmNamePrompt_TakeCancel(int32_t clicked);

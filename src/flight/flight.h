@@ -65,6 +65,8 @@ int32_t Flight_ContinueOptionsModal(void);
 int32_t Flight_RunOptionsDialogFrame(void);
 // An empty hook of the flight task and the input sender: 0.
 int32_t Flight_PumpWindowMessages(void);
+// For tests: told of every Flight_PumpWindowMessages (null: nobody).
+void Flight_SetWindowMessagePumpObserver(void (*observer)(void *user), void *user);
 // Once per host frame before the step: counts the active players, decides whether the mission
 // has ended and how the flight ends (g_flightExitRequest); 1 when the flight must end now.
 int32_t Flight_CheckMissionEndAndExitRequest(void);

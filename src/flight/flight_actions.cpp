@@ -9,6 +9,7 @@
 #include "flight/flight.h"
 #include "flight/flight_actions.h"
 #include "flight/flight_input.h"
+#include "flight/flight_object.h"
 #include "flight/flight_trace.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -575,7 +576,7 @@ static void wings(int32_t player, int32_t slot, CraftRecord *c)
     const ObjectSlot *o = Object_LiveSlot(slot);
     if (!o || (o->objectType != 1 && o->objectType != 4)) return FlightAction_Message(player, 293);
     if (c->wingState & 1) return;
-    c->wingState = (uint8_t)((c->wingState ^ 2) | 1);
+    FlightObject_ToggleWings(c);
     FlightAction_Sound(player, 120);
     FlightAction_Message(player, (c->wingState & 2) ? 135 : 134);
 }

@@ -176,7 +176,7 @@ static void call_reinforcements(PlayerRecord *p)
 static void hyperspace(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t code)
 {
     if (p->mapViewMode || p->sharesCraft || !c) return;
-    int32_t region = 4;
+    int32_t region = PLAYER_JUMP_OUT_OF_MISSION;
     if (code == PENDING_HYPERSPACE_OUT) {
         if (p->pendingActionFrom == g_localPlayer && FlightAction_Shown(p->pendingActionFrom))
             msg_radioMessage(FlightAction_CraftSlot(p), c, 157, 3, 0);
@@ -188,7 +188,7 @@ static void hyperspace(int32_t player, PlayerRecord *p, CraftRecord *c, int32_t 
     for (int32_t j = 0; j < MISSION_MAX_PLAYERS; j++) {
         const PlayerRecord *q = &g_players[j];
         if (j == player || !q->sharesCraft || !q->participation || q->flightGroup != p->flightGroup) continue;
-        Player_HandleHyperspaceCommand(c, j, 4);
+        Player_HandleHyperspaceCommand(c, j, PLAYER_JUMP_OUT_OF_MISSION);
         break;
     }
 }

@@ -82,6 +82,11 @@ void FlightObject_InitMeshAnimationDefaults(int32_t slot)
     c->wingState = WING_OPEN;
 }
 
+void FlightObject_ToggleWings(CraftRecord *craft)
+{
+    if (craft) craft->wingState = (uint8_t)((craft->wingState ^ WING_OPEN) | WING_MOVING);
+}
+
 // One step of one mesh; 1 when it counts as movement.
 static int step_mesh(int32_t type, int32_t mesh_type, int32_t slot_type, int32_t mesh, uint8_t *b, int opening)
 {

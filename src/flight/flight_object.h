@@ -15,6 +15,9 @@ enum {
 uint8_t *FlightObject_MeshAnimationByte(CraftRecord *craft, int32_t mesh);
 // Moving parts at rest and open, for types 1, 4, 12, 16, 17 and 50; others get flags 0.
 void FlightObject_InitMeshAnimationDefaults(int32_t slot);
+// Starts the wings towards their other position (the open bit toggled, a movement running);
+// the moving-parts step carries them there.
+void FlightObject_ToggleWings(CraftRecord *craft);
 // Sways (reset 0) or zeroes the crew meshes of the slot's type; nothing with more than one
 // flight player or slot 0xFFFF.
 void FlightObject_AnimateCrewMeshRotations(int32_t slot, int32_t reset);

@@ -9,6 +9,7 @@
 #include "gamedata/model/model_mesh.h"
 #include "gamedata/model/model_type.h"
 #include "host/runtime/math3d.h"
+#include "host/runtime/sim_math.h"
 #include "host/runtime/trig2.h"
 #include "mission/object.h"
 #include "mission/player.h"
@@ -250,7 +251,9 @@ static void shadow_rotate(const double axis[3], uint16_t angle)
 {
     if (angle == 0) return;
     double t = (int16_t)angle * ANGLE_TO_RADIANS;
-    double c = cos(t), s = sin(t), k = 1.0 - c;
+    double s, c;
+    SimMath_SinCos(t, &s, &c);
+    const double k = 1.0 - c;
     double x = axis[0], y = axis[1], z = axis[2];
     double m[3][3] = {{x * x * k + c, x * y * k - z * s, x * z * k + y * s},
                       {x * y * k + z * s, y * y * k + c, y * z * k - x * s},
@@ -282,7 +285,9 @@ static void build_shadow_base(uint16_t roll, uint16_t pitch, uint16_t heading, i
 {
     double a = (uint16_t)(-pitch - 0x4000) * ANGLE_TO_RADIANS;
     double h = (uint16_t)-heading * ANGLE_TO_RADIANS;
-    double ch = cos(h), sh = sin(h), ca = cos(a), sa = sin(a);
+    double ch, sh, ca, sa;
+    SimMath_SinCos(h, &sh, &ch);
+    SimMath_SinCos(a, &sa, &ca);
     double rows[3][3] = {{ch, sh, 0}, {-sh * sa, ch * sa, -ca}, {-sh * ca, ch * ca, sa}};
     memcpy(shadow_rows, rows, sizeof rows);
     shadow_turn_about_row(1, (uint16_t)yaw_offset);

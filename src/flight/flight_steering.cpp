@@ -10,6 +10,7 @@
 #include "combat/starfield.h"
 #include "flight/flight.h"
 #include "flight/flight_light.h"
+#include "flight/flight_object.h"
 #include "flight/flight_view.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -466,16 +467,69 @@ static void carry_along(ObjectSlot *carrier, int32_t dest)
     c->carriedObject = (uint16_t)to;
 }
 
-static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
+// The player's jump is over. The next one's first update in each state has its effects again,
+// also when it begins in the state this one ended in.
+static void jump_ends(int32_t player, PlayerRecord *p)
 {
-    const int32_t dest = p->hyperspaceDest;
+    p->hyperspaceState = 0;
+    if (player == g_localPlayer) g_hyperspaceFxPhaseLatch = 0;
+}
+
+// The rider sharing the player's craft (-1 none): it jumps with the craft its pilot's jump takes.
+static int32_t rider_of(int32_t player, int32_t slot)
+{
+    const int32_t r = Player_FindLinkedGunnerForFlightGroup(player);
+    return r >= 0 && (g_players[r].craftSlot & 0xFFFF) == slot ? r : -1;
+}
+
+// 1 while the player rides in a craft whose pilot's jump runs: that jump moves the craft, and the
+// rider's own transition only follows it.
+static int carried_by_pilot(int32_t player, const PlayerRecord *p)
+{
+    if (!p->sharesCraft) return 0;
+    for (int32_t j = 0; j < MISSION_MAX_PLAYERS; j++) {
+        const PlayerRecord *q = &g_players[j];
+        if (j != player && !q->sharesCraft && q->participation && q->hyperspaceState &&
+            (q->craftSlot & 0xFFFF) == (p->craftSlot & 0xFFFF))
+            return 1;
+    }
+    return 0;
+}
+
+// A player of the moved craft comes out of hyperspace with it in the destination region.
+static void come_out_with(int32_t player, PlayerRecord *p, int32_t to, int32_t dest, int wings)
+{
+    p->craftSlot = to;
+    p->camera.camObject = to;
+    p->region = (uint8_t)dest;
+    // The target stays behind in the source region: remembered as the one lost.
+    p->lostTarget = p->target;
+    p->target = -1;
+    p->hyperspaceState = 3;
+    p->hyperspaceTimer = 0;
+    if (player != g_localPlayer || g_flightSimSideEffectsSuppressed) return;
+    // The arrival pulse starts a second in the past, already at its full ramp.
+    FlightLight_SetLocalPlayerPulseEnabled(PULSE_ARRIVAL, 1, (int32_t)g_gameTime - SECOND);
+    FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP, 0, 0);
+    FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP + 1, 0, 0);
+    FlightView_UpdatePlayerCamera(player);
+    Flight_InitInboundHyperspaceStreaks();
+    if (wings) {
+        fsfx_PlaySound(120, to, player);
+        msg_emitInFlightMessage(134, player);
+    }
+}
+
+static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o, int32_t dest)
+{
     const int32_t to = free_craft_slot();
     if (to < 0) {
         // A full region: the move is tried again later.
         p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
         return;
     }
-    move_slot(to, (int32_t)(o - g_objectTable));
+    const int32_t from = (int32_t)(o - g_objectTable), rider = rider_of(player, from);
+    move_slot(to, from);
     ObjectSlot *n = &g_objectTable[to];
     n->region = (uint8_t)dest;
     n->yaw = 0x8000, n->pitch = LEVEL, n->roll = 0, n->spin = 0;
@@ -485,52 +539,43 @@ static void arrive_in_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
         n->mobileObject->orientDirty = n->mobileObject->moveDirDirty = 1;
     }
     carry_along(n, dest);
-    if (dest < MISSION_MAX_PLAYER_REGIONS && !p->regionVisited[dest]) {
+    if (!p->regionVisited[dest]) {
         p->regionVisited[dest] = 1;
         count_region_jump(n->flightGroup, 1, dest);
     }
-    p->craftSlot = to;
-    p->camera.camObject = to;
-    p->region = (uint8_t)dest;
-    // The target stays behind in the source region: remembered as the one lost.
-    p->lostTarget = p->target;
-    p->target = -1;
-    p->hyperspaceState = 3;
-    p->hyperspaceTimer = 0;
     // The wings the jump moved go back on arrival.
     CraftRecord *c = n->mobileObject ? n->mobileObject->craft : nullptr;
     const int wings = c && (n->objectType == 1 || n->objectType == 4);
-    if (wings) c->wingState = (uint8_t)((c->wingState ^ 2) | 1);
-    if (player == g_localPlayer && !g_flightSimSideEffectsSuppressed) {
-        // The arrival pulse starts a second in the past, already at its full ramp.
-        FlightLight_SetLocalPlayerPulseEnabled(PULSE_ARRIVAL, 1, (int32_t)g_gameTime - SECOND);
-        FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP, 0, 0);
-        FlightLight_SetLocalPlayerPulseEnabled(PULSE_FIRST_JUMP + 1, 0, 0);
-        FlightView_UpdatePlayerCamera(player);
-        Flight_InitInboundHyperspaceStreaks();
-        if (wings) {
-            fsfx_PlaySound(120, to, player);
-            msg_emitInFlightMessage(134, player);
-        }
-    }
+    if (wings) FlightObject_ToggleWings(c);
+    come_out_with(player, p, to, dest, wings);
+    if (rider >= 0) come_out_with(rider, &g_players[rider], to, dest, wings);
+}
+
+// A destination the craft can move into: a region of the mission, which the flight steps (the
+// last region of the table holds the hangar) and whose records the move indexes.
+static int mission_region(int32_t dest)
+{
+    return dest >= 0 && dest < g_activeMissionRegionCount && dest < MISSION_ORDER_REGIONS &&
+           dest < MISSION_MAX_PLAYER_REGIONS;
 }
 
 // The destination is the current region while the craft moves in, so the slot search, the camera
 // and the streaks see it; the region current before is made current again afterwards.
 static void jump_into_region(int32_t player, PlayerRecord *p, ObjectSlot *o)
 {
-    const int32_t dest = p->hyperspaceDest, source = regionIdx;
-    if (dest < 0 || dest >= g_missionRegionCount || dest >= MISSION_MAX_REGIONS) {
+    const int32_t dest = p->hyperspaceKind, source = regionIdx;
+    if (!mission_region(dest)) {
         // No such region: the craft waits in hyperspace as for a full one.
         p->hyperspaceTimer = HYPER_IN_TICKS - SECOND;
         return;
     }
     Mission_SetActiveRegionObjectRanges(dest);
-    arrive_in_region(player, p, o);
+    arrive_in_region(player, p, o, dest);
     Mission_SetActiveRegionObjectRanges(source);
 }
 
-// The one-time effects of the jump out, for the local player.
+// The one-time effects of the jump out, for the local player. The jump's sounds choose by its
+// destination: region 1 has sounds of its own.
 static void jump_out_begins(int32_t player, const PlayerRecord *p, int32_t slot)
 {
     fsfx_PlaySound(p->hyperspaceKind == 1 ? 115 : 118, slot, player);
@@ -556,10 +601,12 @@ static void arrival_begins(int32_t player, int32_t slot)
 }
 
 // A jump out of the mission: the craft's group books it as gone by hyperspace and the player
-// takes another craft of a multi-craft mission or ends the flight.
+// takes another craft of a multi-craft mission or ends the flight. A rider sharing the craft
+// leaves with it: into the pilot's next craft, or out of the flight.
 static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int effects)
 {
     const uint16_t group = g_objectTable[slot].flightGroup;
+    const int32_t rider = rider_of(player, slot);
     Mission_RecordCraftOutcome(slot, group, CRAFT_OUTCOME_GONE);
     CraftRecord *c = Object_LiveCraft(slot);
     // A craft that gets away scores its combat rating, unless its group comes back in endless
@@ -575,16 +622,23 @@ static void leave_mission(int32_t player, PlayerRecord *p, int32_t slot, int eff
     Player_SaveCraftSettings(player);
     Craft_ClearEffectiveAiObjectLink(c);
     Object_ClearSlotState(slot);
-    p->hyperspaceState = 0;
-    if (effects) hyperspace_pulses_off();
+    jump_ends(player, p);
+    // The local player's lights, whether it flew the craft or rode in it.
+    const int seen = effects || (rider >= 0 && rider == g_localPlayer && !g_flightSimSideEffectsSuppressed);
+    if (seen) hyperspace_pulses_off();
     Mission_ProcessFlightGroupWaveCompletion(group);
     if (g_missionHeader.missionKind == 4 && Player_BindToAvailableCraft(player, 0xFFFF, 0, 0) == 0) {
-        if (player == g_localPlayer) msg_emitLocalPlayerCraftMessage(383);
+        if (player == g_localPlayer || rider == g_localPlayer) msg_emitLocalPlayerCraftMessage(383);
     } else {
         Player_EndFlightParticipation(player);
         Player_EmitRemotePlayerDepartedMessages(player);
+        if (rider >= 0) {
+            jump_ends(rider, &g_players[rider]);
+            Player_EndFlightParticipation(rider);
+            Player_EmitRemotePlayerDepartedMessages(rider);
+        }
     }
-    if (effects) {
+    if (seen) {
         FlightLight_ClearDirectionalLights();
         FlightLight_AddCurrentRegionBackdropLights();
     }
@@ -610,7 +664,7 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
     // The effects a player sees and hears: the local player's, and not while predicting.
     int effects = local && !g_flightSimSideEffectsSuppressed;
     if (c->state != 0 && c->state != 5) {
-        p->hyperspaceState = 0;
+        jump_ends(player, p);
         if (!local) p->hyperspaceTimer += g_elapsedTicks;
         if (effects) hyperspace_pulses_off();
         return;
@@ -619,16 +673,22 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
     int first = g_hyperspaceFxPhaseLatch != p->hyperspaceState;
     if (local) g_hyperspaceFxPhaseLatch = p->hyperspaceState;
     int32_t slot = p->craftSlot & 0xFFFF;
+    // A rider's view and sounds follow its own transition; the craft is its pilot's to move.
+    const int carried = carried_by_pilot(player, p);
     switch (p->hyperspaceState) {
         case 2:
             if (first && effects) jump_out_begins(player, p, slot);
             if (p->hyperspaceTimer < HYPER_OUT_TICKS) {
-                Flight_AccelerateHyperspaceSpeed(slot, HYPER_RATE);
+                if (!carried) Flight_AccelerateHyperspaceSpeed(slot, HYPER_RATE);
                 if (effects) FlightLight_BlendDirectionalLightTargets((float)p->hyperspaceTimer / HYPER_OUT_TICKS, 0);
                 break;
             }
             if (effects) jump_out_reaches_speed(player, p, slot);
-            if (p->hyperspaceDest != 4) {
+            if (carried) {
+                // In hyperspace until the pilot's jump takes the craft out or into its region.
+                p->hyperspaceState = 4;
+                p->hyperspaceTimer = 0;
+            } else if (p->hyperspaceKind != PLAYER_JUMP_OUT_OF_MISSION) {
                 count_region_jump(o->flightGroup, 0, p->region);
                 p->hyperspaceState = 4;
                 p->hyperspaceTimer = 0;
@@ -638,24 +698,27 @@ void FlightObject_UpdatePlayerHyperspaceTransition(int32_t player)
             break;
         case 4:
             if (first && effects && p->hyperspaceKind == 1) Sound_StopOldestInstance(g_sfxIds[HYPER_SOUND]);
-            if (p->hyperspaceTimer >= HYPER_IN_TICKS) jump_into_region(player, p, o);
+            if (p->hyperspaceTimer >= HYPER_IN_TICKS && !carried) jump_into_region(player, p, o);
             break;
         case 3:
             if (first && effects) arrival_begins(player, slot);
-            if (p->hyperspaceTimer <= HYPER_ARRIVE_TICKS) {
-                Flight_DecelerateHyperspaceSpeed(slot, HYPER_RATE);
-                if (effects)
-                    FlightLight_BlendDirectionalLightTargets((float)p->hyperspaceTimer / HYPER_ARRIVE_TICKS, 0);
+            // A rider arrives until its pilot has.
+            if (p->hyperspaceTimer <= HYPER_ARRIVE_TICKS || carried) {
+                if (!carried) Flight_DecelerateHyperspaceSpeed(slot, HYPER_RATE);
+                const int32_t ticks = p->hyperspaceTimer;  // the record is packed: read by value
+                const int32_t t = ticks < HYPER_ARRIVE_TICKS ? ticks : HYPER_ARRIVE_TICKS;
+                if (effects) FlightLight_BlendDirectionalLightTargets((float)t / HYPER_ARRIVE_TICKS, 0);
             } else {
-                p->hyperspaceState = 0;
+                jump_ends(player, p);
                 c->state = 0;
                 set_stale(o);
                 Flight_RecomputeCraftSpeedFromPowerSettings(slot);
                 p->smoothYaw = p->smoothPitch = 0;
                 // No buoy prompt for the first seconds after an arrival.
                 p->hyperspaceCooldown = 25;
-                // A remote player's craft flown by the computer goes back to its group's orders.
-                if (!local && p->aiControl) ai_takes_over(slot);
+                // A remote player's craft flown by the computer goes back to its group's orders; a
+                // rider's craft is its pilot's.
+                if (!local && p->aiControl && !p->sharesCraft) ai_takes_over(slot);
                 DebugPrintf("Exit hypervector: %x headingxy, %x headingz.\n", o->yaw, o->pitch);
                 if (effects) {
                     hyperspace_pulses_off();

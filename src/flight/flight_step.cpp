@@ -243,6 +243,7 @@ static void after_film_input(int32_t *target, int pause_requested, int first_fil
 
 static int run_step(int32_t *target)
 {
+    const uint8_t ran_before = g_flightStepRanThisFrame;
     g_flightStepRanThisFrame = 1;
     int pause_requested = g_pauseState == 2;
     if (pause_requested) g_pauseState = 1;
@@ -275,8 +276,10 @@ static int run_step(int32_t *target)
     }
     g_elapsedTicks = length;
     g_simStepScale = scale_for(length);
-    QorModernFlightTiming_BeginAdvance(length);
     if (!film_step_due(length, !pause_requested, first_film_step)) {
+        // A played step that waits for its time has not run: the frame's once-a-frame work (the
+        // station's tunnel) must not run for it, and its timing gates open when it runs, once.
+        g_flightStepRanThisFrame = ran_before;
         film_due.waiting = 1;
         film_due.length = length;
         film_due.target = *target;
@@ -284,6 +287,7 @@ static int run_step(int32_t *target)
         film_due.dt = dtMs;
         return STEP_RETURN;
     }
+    QorModernFlightTiming_BeginAdvance(length);
 
     Flight_AdvanceOneStep((int32_t)(g_gameTime + length));
     after_film_input(target, pause_requested, first_film_step);
@@ -340,6 +344,7 @@ void Flight_ResetLoopState(void)
     g_camShadowValid = 0;
     g_gimbalLockFixEnabled = 1;
     memset(g_hardpointOriginOffset, 0, sizeof g_hardpointOriginOffset);
+    g_hyperspaceFxPhaseLatch = 0;
 }
 
 void Flight_StepSimToTime(uint32_t target_time)

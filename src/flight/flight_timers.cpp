@@ -352,4 +352,17 @@ int32_t Flight_CheckMissionEndAndExitRequest(void)
     return single_player_mission_end();
 }
 
-int32_t Flight_PumpWindowMessages(void) { return 0; }
+static void (*pump_observer)(void *user);
+static void *pump_observer_user;
+
+void Flight_SetWindowMessagePumpObserver(void (*observer)(void *user), void *user)
+{
+    pump_observer = observer;
+    pump_observer_user = observer ? user : nullptr;
+}
+
+int32_t Flight_PumpWindowMessages(void)
+{
+    if (pump_observer) pump_observer(pump_observer_user);
+    return 0;
+}

@@ -36,6 +36,7 @@
 #include "host/capture/snapshot_hud.h"
 #include "host/flight_task.h"
 #include "host/runtime/debug.h"
+#include "host/runtime/sim_math.h"
 #include "host/runtime/time.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud.h"
@@ -228,13 +229,16 @@ static void turn_free_camera(PlayerCameraBlock *b, int32_t dpitch, int32_t dyaw,
     double f[3], u[3], sd[3];
     for (int k = 0; k < 3; ++k) f[k] = g_fviewFwd_Q15[k], u[k] = g_fviewUp_Q15[k], sd[k] = g_fviewSide_Q15[k];
     const double tp = dpitch * (6.283185307179586 / 65536.0), ty = dyaw * (6.283185307179586 / 65536.0);
+    double sp, cp, sy, cy;
+    SimMath_SinCos(tp, &sp, &cp);
+    SimMath_SinCos(ty, &sy, &cy);
     for (int k = 0; k < 3; ++k) {
-        const double nf = f[k] * cos(tp) + u[k] * sin(tp), nu = u[k] * cos(tp) - f[k] * sin(tp);
+        const double nf = f[k] * cp + u[k] * sp, nu = u[k] * cp - f[k] * sp;
         f[k] = nf, u[k] = nu;
     }
     if (!roll_by_yaw)
         for (int k = 0; k < 3; ++k) {
-            const double nf = f[k] * cos(ty) + sd[k] * sin(ty), ns = sd[k] * cos(ty) - f[k] * sin(ty);
+            const double nf = f[k] * cy + sd[k] * sy, ns = sd[k] * cy - f[k] * sy;
             f[k] = nf, sd[k] = ns;
         }
     b->camPitch = trig2_w_arcsin((int16_t)(f[2] > 32767 ? 32767 : f[2] < -32767 ? -32767 : f[2]));

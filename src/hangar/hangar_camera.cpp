@@ -14,6 +14,7 @@
 #include "hangar/hangar.h"
 #include "hangar/hangar_internal.h"
 #include "host/capture/snapshot_hud.h"
+#include "host/runtime/sim_math.h"
 #include "host/runtime/trig2.h"
 #include "hud/hud_cues.h"
 #include "mission/mission.h"
@@ -205,8 +206,10 @@ void Hangar_UpdateReadyCamera(void)
             // Opposite the craft, 150 from the object it follows.
             trig2_ctop(craft->worldX - focus->worldX, craft->worldY - focus->worldY, 0);
             const double a = (double)trig2_xyangle * (2.0 * M_PI / 65536.0);
-            b.camX = focus->worldX - (int32_t)(150.0 * sin(a));
-            b.camY = focus->worldY - (int32_t)(150.0 * cos(a));
+            double s, c;
+            SimMath_SinCos(a, &s, &c);
+            b.camX = focus->worldX - (int32_t)(150.0 * s);
+            b.camY = focus->worldY - (int32_t)(150.0 * c);
             if (focus->objectType == 489) b.camZ = focus->worldZ - 10;
         }
         FlightView_StoreCameraBlock(player, &b);

@@ -601,6 +601,9 @@ int32_t Hangar_LaunchPlayerCraft(void)
     o->mobileObject->ownerSlot = OBJECT_SLOT_NONE;
     o->mobileObject->originType = 0;
     if (type == 1 || type == 4) {
+        // The wings toggle as the wing key toggles them: the entry left them open, where no
+        // laser fires, so the launch closes them and the moving-parts step carries them there.
+        FlightObject_ToggleWings(c);
         fsfx_PlaySound(120, slot, g_localPlayer);
         // An empty first text: a '*' of the template inserts nothing left by another message.
         msg_addMessagePtr(0, "");

@@ -466,13 +466,17 @@ static void apply_beam(CraftRecord *c, int32_t beam)
     c->beamEnergy = 9999;
     c->componentFlagsWorking = c->componentFlags;
     c->systemFlagsWorking = c->systemFlags;
+    // The flight's beam key asks the fitted systems (what creation left in the equipment flags),
+    // so a beam chosen here is fitted there too, or the pilot could never switch it on.
     if (beam) {
         c->componentFlags |= 0x1010, c->componentFlagsWorking |= 0x1010;
         c->systemFlags |= 0x100, c->systemFlagsWorking |= 0x100;
+        c->equipmentFlags |= 0x100;
     } else {
         c->beamEnergy = 0;
         c->componentFlags &= (uint16_t)~0x1010, c->componentFlagsWorking &= (uint16_t)~0x1010;
         c->systemFlags &= (uint16_t)~0x100, c->systemFlagsWorking &= (uint16_t)~0x100;
+        c->equipmentFlags &= (uint16_t)~0x100;
     }
 }
 

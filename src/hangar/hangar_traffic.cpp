@@ -14,6 +14,7 @@
 #include "hangar/hangar_internal.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/random.h"
+#include "host/runtime/sim_math.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -65,8 +66,8 @@ enum {
 
 static uint32_t now_ms(void) { return (uint32_t)g_gameTime * 4u; }
 static int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
-static double angle_sin(uint16_t a) { return sin((double)a * ANGLE_TO_RADIANS); }
-static double angle_cos(uint16_t a) { return cos((double)a * ANGLE_TO_RADIANS); }
+static double angle_sin(uint16_t a) { return SimMath_Sin((double)a * ANGLE_TO_RADIANS); }
+static double angle_cos(uint16_t a) { return SimMath_Cos((double)a * ANGLE_TO_RADIANS); }
 static void play(int32_t sound, int32_t slot) { fsfx_PlaySound(sound, slot, g_localPlayer); }
 // At the classic rate the cadence is due every frame.
 static int cadence_due(void) { return !QorModernFlightTiming_IsHighRate() || g_modernHangarLegacyCadenceDue; }

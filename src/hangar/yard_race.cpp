@@ -540,7 +540,10 @@ static void set_flag(int32_t *flag, int32_t sound, int local)
 static void finish(int32_t player, YardPlayerProgress *r)
 {
     r->finished = 1;
-    if (!r->finishSeconds) r->finishSeconds = mission_seconds();
+    if (!r->finishSeconds) {
+        r->finishSeconds = mission_seconds();
+        Mission_RecordFlightGroupFinish(g_players[player].flightGroup, r->finishSeconds);
+    }
     if (player == g_localPlayer) fsfx_speakorderack(player, -1, 38, -1, 0xFFFF, 0xFFFF);
 }
 
@@ -618,6 +621,8 @@ static void record_results(void)
             code = closeness_code(set, mode, c->objectType, seconds);
         }
         if (p == g_localPlayer) g_yardFinishPlacementMessagePending = 1, g_yardFinishPlacementResultCode = code;
+        // The groups' finish record was written once, at each finish: a racer who never finished
+        // leaves its group's entry 0.
         g_hangarMissionResolved = 1;
         g_flightMissionEndPending = 1;
     }

@@ -10,6 +10,7 @@
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_text.h"
+#include "gamedata/string_table.h"
 #include "host/port.h"
 #include "host/qor_options.h"
 #include "host/runtime/host_clock.h"
@@ -49,6 +50,10 @@ int QorFrontendTask_Init(char *error, size_t error_size)
     if (!g_frontendSoundVoices) g_frontendSoundVoices = (FrontendSoundVoice *)Mem_Alloc(FRONTEND_SOUND_VOICE_BYTES);
     if (g_frontendSoundBuffers && g_frontendSoundVoices) FrontendSound_InitDirectSound(nullptr);
 
+    // The settings' defaults take the taunts from the game's texts, so the texts come first: a
+    // new user's taunts would otherwise be the missing text's stand-in, written out for good at
+    // the datapad's close. The boot's resources load them again.
+    FrontendString_LoadTable("fronttxt.txt");
     Config_Load();
     int direct = g_optSkipIntro || g_optIsHost || g_optIsClient;
     g_displayBpp = 16;

@@ -12,6 +12,7 @@ uint16_t g_pendingLegacyCadenceTicks;
 uint16_t g_pendingAiTicks;
 uint16_t g_pendingTransientAnimationTicks;
 uint16_t g_pendingGlowMarkAnimationTicks;
+static uint16_t s_legacyCadenceTicksAtStepStart;
 
 void QorModernFlightTiming_Configure(int32_t simulation_step_ticks)
 {
@@ -22,6 +23,7 @@ static void clear_gates(void)
 {
     g_legacyCadenceDue = 0;
     g_pendingLegacyCadenceTicks = 0;
+    s_legacyCadenceTicksAtStepStart = 0;
     g_pendingAiTicks = 0;
     g_pendingTransientAnimationTicks = 0;
     g_pendingGlowMarkAnimationTicks = 0;
@@ -79,6 +81,7 @@ static int gate_due(uint16_t *counter, uint16_t ticks)
 
 void QorModernFlightTiming_BeginAdvance(uint16_t ticks)
 {
+    s_legacyCadenceTicksAtStepStart = g_pendingLegacyCadenceTicks;
     if (!QorModernFlightTiming_IsHighRate()) {
         g_pendingLegacyCadenceTicks = 0;
         g_legacyCadenceDue = 1;
@@ -103,4 +106,21 @@ int32_t QorModernFlightTiming_AdvanceTransientAnimation(uint16_t ticks)
 int32_t QorModernFlightTiming_AdvanceGlowMarkAnimation(uint16_t ticks)
 {
     return !QorModernFlightTiming_IsHighRate() || gate_due(&g_pendingGlowMarkAnimationTicks, ticks);
+}
+
+void QorModernFlightTiming_GetStepStartGates(uint16_t gates[QOR_FLIGHT_TIMING_GATES])
+{
+    gates[0] = s_legacyCadenceTicksAtStepStart;
+    gates[1] = g_pendingAiTicks;
+    gates[2] = g_pendingTransientAnimationTicks;
+    gates[3] = g_pendingGlowMarkAnimationTicks;
+}
+
+void QorModernFlightTiming_SetStepStartGates(const uint16_t gates[QOR_FLIGHT_TIMING_GATES])
+{
+    uint16_t *const to[QOR_FLIGHT_TIMING_GATES] = {&g_pendingLegacyCadenceTicks, &g_pendingAiTicks,
+                                                   &g_pendingTransientAnimationTicks, &g_pendingGlowMarkAnimationTicks};
+    for (int i = 0; i < QOR_FLIGHT_TIMING_GATES; ++i)
+        *to[i] = gates[i] > QOR_FLIGHT_TIMING_GATE_MAX ? (uint16_t)QOR_FLIGHT_TIMING_GATE_MAX : gates[i];
+    s_legacyCadenceTicksAtStepStart = g_pendingLegacyCadenceTicks;
 }

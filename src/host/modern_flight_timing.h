@@ -32,3 +32,11 @@ int32_t QorModernFlightTiming_IsLegacyCadenceDue(void);
 uint32_t QorModernFlightTiming_BeginAiAdvance(uint16_t ticks);
 int32_t QorModernFlightTiming_AdvanceTransientAnimation(uint16_t ticks);
 int32_t QorModernFlightTiming_AdvanceGlowMarkAnimation(uint16_t ticks);
+
+// The gates' counters as the current step found them (the classic cadence's before this step's
+// BeginAdvance, the AI's, the transient and the glow-mark animations'), so that a film begun in
+// the middle of a high-rate flight opens them at the same steps; at most QOR_FLIGHT_TIMING_GATE_MAX.
+enum { QOR_FLIGHT_TIMING_GATES = 4, QOR_FLIGHT_TIMING_GATE_MAX = 0xFFFF - 8 };
+void QorModernFlightTiming_GetStepStartGates(uint16_t gates[QOR_FLIGHT_TIMING_GATES]);
+// Sets them before the step's BeginAdvance.
+void QorModernFlightTiming_SetStepStartGates(const uint16_t gates[QOR_FLIGHT_TIMING_GATES]);

@@ -141,7 +141,8 @@ int select_game_data(KelvoVfs *vfs, char *accepted, size_t accepted_size, int *o
         }
         char why[512];
         if (QorSetup_ValidateGameData(vfs, chosen, accepted, accepted_size, why, sizeof why)) return 1;
-        char text[1536];
+        // Room for the whole folder name and reason beside the words around them.
+        char text[sizeof chosen + sizeof why + 256];
         snprintf(text, sizeof text,
                  "The selected folder is not a complete Drakmoor data directory.\n\nSelected:\n%s\n\n%s\n\nSelect an "
                  "installed game folder containing FLIGHTMODELS, MISSIONS, and RESDATA.TXT.",

@@ -340,8 +340,7 @@ struct CraftRecord *Hud_GetCraftPointer(void);
 
 // ---------------------------------------------------------------- later elements
 
-// Until their elements are built, each draws nothing and notes its call for tests; the built
-// instruments (hud_instruments.h) note their calls too.
+// Each notes its call for tests (HudTrace_Note), as the instruments of hud_instruments.h do.
 void Hud_DrawOffscreenTargetIndicator2D(void);
 void Hud_UpdateMfdPages(void);
 // The cockpit text boxes (snapshot panes 1-7): speed, throttle, own craft name, mission clock or

@@ -278,6 +278,23 @@ static void reset_team_state(void)
     }
 }
 
+// Nobody has finished the course at a flight's start.
+static void reset_finish_record(void)
+{
+    MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+    memset(rs->groupFinishSeconds, 0, sizeof rs->groupFinishSeconds);
+    memset(rs->groupFinished, 0, sizeof rs->groupFinished);
+}
+
+int32_t Mission_RecordFlightGroupFinish(int32_t group, int32_t seconds)
+{
+    MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+    if (group < 0 || group >= MISSION_MAX_FLIGHT_GROUPS || rs->groupFinished[group]) return 0;
+    rs->groupFinishSeconds[group] = seconds;
+    rs->groupFinished[group] = 1;
+    return 1;
+}
+
 static int team_in_scope(const FlightGroup *g, uint8_t scope, int32_t t)
 {
     const uint8_t *relation = g->team < MISSION_TEAMS ? g_missionTeams[g->team].relation : nullptr;
@@ -318,7 +335,7 @@ static void reset_player_flight_fields(void)
         Player_ForgetTargetMemory(&p, -1);
         p.targetTimer = p.warheadLock = 0;
         p.pilotOptionFlag = option;
-        p.hyperspaceKind = 4;
+        p.hyperspaceKind = PLAYER_JUMP_OUT_OF_MISSION;
         p.hyperspaceState = 0;
         p.hyperspaceTimer = 0;
         p.craftLost = 0;
@@ -381,6 +398,7 @@ int32_t Mission_InitFlightRuntimeState(void)
     bring_groups_present_at_start();
     place_docked_chains();
     reset_team_state();
+    reset_finish_record();
     record_roles();
     reset_player_flight_fields();
     reset_timers_and_views();

@@ -365,7 +365,14 @@ struct MissionRuntimeState {
     uint8_t goalSequence[MISSION_TEAMS];
     uint8_t reinforcementCalled[MISSION_TEAMS];
     uint8_t reserved[22];
+    // Appended after the record's own bytes: the obstacle course's record of who finished, per
+    // flight group the finish time (mission-clock seconds) and the finish flag. The world state
+    // carries them in a block of their own.
+    int32_t groupFinishSeconds[MISSION_MAX_FLIGHT_GROUPS];
+    uint8_t groupFinished[MISSION_MAX_FLIGHT_GROUPS];
 };
+static_assert(offsetof(MissionRuntimeState, groupFinishSeconds) == 10400,
+              "the finish record follows the runtime state's 10,400 bytes");
 
 // The hyperspace points of the regions: two sets of 5 points per region with a set flag each.
 struct MissionRegionHyperPoints {
@@ -500,6 +507,10 @@ int32_t Mission_FlightGroupCount(void);
 // Brings the flight to its first step after Mission_Init: participation, the groups present at
 // the start, team state, roles, the players' flight fields; what the command menu's reset gives.
 int32_t Mission_InitFlightRuntimeState(void);
+// The course's finish of a player of the flight group: the group's finish time and flag, set
+// once (the group's first finisher keeps it). 1 recorded; 0 for a group outside the table or
+// one already finished.
+int32_t Mission_RecordFlightGroupFinish(int32_t group, int32_t seconds);
 // Texts of the goal, global-goal and order sections: handles of zero-terminated blocks, 0 none.
 #define MISSION_FG_OVERRIDE_TAG "OVERRIDESTRING"
 #define MISSION_GLOBAL_OVERRIDE_TAG "GLOBALOVERRIDESTRING"

@@ -14,6 +14,7 @@
 #include "hangar/yard.h"
 #include "host/runtime/memory.h"
 #include "host/runtime/random.h"
+#include "host/runtime/sim_math.h"
 #include "host/runtime/trig2.h"
 #include "mission/mission.h"
 #include "mission/object.h"
@@ -470,7 +471,7 @@ static int32_t read_numbers(const char *field, size_t size, double *out, int32_t
             for (; *q >= '0' && *q <= '9'; q++, exp_digits++)
                 if (exponent < 400) exponent = exponent * 10 + (*q - '0');
             if (exp_digits) {
-                value *= pow(10.0, exp_sign * exponent);
+                value *= SimMath_Pow10(exp_sign * exponent);
                 p = q;
             }
         }

@@ -8,6 +8,8 @@
 struct CraftRecord;
 
 constexpr int32_t MISSION_MAX_PLAYERS = 8, PLAYER_TRANSIENT_TIMERS = 13, PLAYER_NO_CRAFT = 0xFFFF;
+// The destination of a jump that takes the craft out of the mission (PlayerRecord::hyperspaceKind).
+constexpr int32_t PLAYER_JUMP_OUT_OF_MISSION = 4;
 
 enum { PLAYER_CHAT_CHARS = 48, MISSION_MAX_PLAYER_REGIONS = 8 };
 
@@ -104,7 +106,15 @@ struct PlayerRecord {
     uint8_t flightGroupSlotInit;
     uint8_t mapViewMode;  // 0 cockpit, 255 detached map view, 1 map view following the target
     uint8_t pilotOptionFlag;
-    uint8_t hyperspaceState;  // 0 none, 2 jumping out
+    uint8_t hyperspaceState;  // 0 none, 2 jumping out, 4 in hyperspace, 3 arriving
+    // The jump's destination: 0-3 a region of the mission, 4 out of the mission, 4 at flight
+    // start; any other value keeps the craft waiting in hyperspace. Every start of a jump writes
+    // it (the player's own command its argument, the AI's hand-over the order's region, 0 for a
+    // follower); the flight step reads it for where the craft goes, and the jump's sounds for
+    // their choice. The jump's kind, the flight loop's hyperspaceDest and the AI's
+    // hyperspaceDestRegion are this one byte. A film recorded while the flight step read its
+    // destination from byte 378 replays the argument each jump was started with as that jump's
+    // destination.
     uint8_t hyperspaceKind;
     uint8_t hyperspaceCooldown;  // seconds after an arrival without a buoy prompt
     uint8_t bytes26[5];
@@ -115,7 +125,7 @@ struct PlayerRecord {
     int16_t targetTimer;
     int16_t lostTarget;
     int16_t targetMemory[4];
-    int16_t warheadLock;
+    int16_t warheadLock;  // cleared with the target, read by nobody: the lock is the craft's lockTimer
     int16_t subTarget;
     int16_t lostSubTarget;
     int16_t soundWord57;
@@ -151,7 +161,7 @@ struct PlayerRecord {
     uint8_t chatLength;
     uint8_t chatMode;      // 0 closed, 1 team, 2 enemies, 3 everyone
     uint8_t bytes356[22];  // unused: the cameras keep all their state in `camera`
-    uint8_t hyperspaceDest;
+    uint8_t byte378;       // unused: the jump's destination is hyperspaceKind
     uint8_t regionVisited[MISSION_MAX_PLAYER_REGIONS];
     uint8_t gunnerCount;  // gunner positions of the craft, from its model definition
     // The weapon step's state: the selected system, warheads chosen, the strongest engine wash and
@@ -244,7 +254,8 @@ static_assert(offsetof(PlayerRecord, weaponSelect) == 388 && offsetof(PlayerReco
                   offsetof(PlayerRecord, nextWashCheckTime) == 414 && offsetof(PlayerRecord, inspectionCount) == 418 &&
                   offsetof(PlayerRecord, pendingActionFrom) == 422 && offsetof(PlayerRecord, launchTime) == 428,
               "player record weapon-step fields");
-static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
+static_assert(offsetof(PlayerRecord, region) == 16 && offsetof(PlayerRecord, hyperspaceKind) == 24 &&
+                  offsetof(PlayerRecord, byte378) == 378 && offsetof(PlayerRecord, hyperspaceTimer) == 31 &&
                   offsetof(PlayerRecord, target) == 37 && offsetof(PlayerRecord, targetMemory) == 43 &&
                   offsetof(PlayerRecord, subTarget) == 53 && offsetof(PlayerRecord, presetThrottle) == 61 &&
                   offsetof(PlayerRecord, savedThrottle) == 71 && offsetof(PlayerRecord, radioRequest) == 82 &&
@@ -369,8 +380,8 @@ void Player_HandleDockBoardCommand(int32_t player);
 // The craft's autopilot picks the target up; while an autopilot runs, cancels it.
 void Player_HandlePickupCommand(int32_t player);
 void Player_ReleaseCarriedObject(int32_t player);
-// The player's craft jumps out of the region (kind given with the jump); in the obstacle course
-// the player's flight ends instead.
+// The player's craft jumps out of the region to the destination `kind` (hyperspaceKind: a region,
+// or 4 out of the mission); in the obstacle course the player's flight ends instead.
 void Player_HandleHyperspaceCommand(CraftRecord *craft, int32_t player, int32_t kind);
 // The local player's side of a jump out: the ready-message queue cleared, the outbound streaks,
 // the jump pulse started now and the two others off.

@@ -477,7 +477,9 @@ extern int32_t g_tarnholdReactorReservedFilmState;  // always 0; films keep its 
 // classic frame adds; random values (the held random drift, the wave's light, the cylinder's) and
 // the explosions, which draw them, come at the cadence only, and the timeline's gates (150, 1,900,
 // 2,100, 2,550) open by the timer at the end of the cadence block, as the classic frame sees it.
-// The wave distance keeps a remainder too; none of them has a place in films.
+// The wave distance keeps a remainder too, and the rings' falloff damage is held back (in 236ths,
+// at most 7 ticks x 2,500) and dealt at the cadence for the whole block. Films recorded at the
+// high step rate carry them all after the station's block (Tarnhold_WriteFilmHighRateState).
 extern int32_t g_modernTarnholdReactorCylinderYawRemainder;
 extern int32_t g_modernTarnholdReactorRandomDriftRemainderX, g_modernTarnholdReactorRandomDriftRemainderY,
     g_modernTarnholdReactorRandomDriftRemainderZ;
@@ -487,6 +489,7 @@ extern int32_t g_modernTarnholdReactorCoreDriftSpeedRemainder, g_modernTarnholdR
 extern double g_modernTarnholdReactorCoreDirectedDriftRemainderX, g_modernTarnholdReactorCoreDirectedDriftRemainderY,
     g_modernTarnholdReactorCoreDirectedDriftRemainderZ;
 extern int32_t g_modernTarnholdReactorShockwaveDistanceRemainder;
+extern int32_t g_modernTarnholdReactorShockwaveFalloffRemainder;
 extern int16_t g_modernTarnholdShockwaveLightValue;
 
 // The reactor's state as before any mission.
@@ -522,3 +525,13 @@ int32_t Tarnhold_WriteFilmStateBlock(void);
 // wave or sprite scale that is not a number or lies outside the world) is a damaged film: 0, and
 // nothing allocated for a count it refused.
 int32_t Tarnhold_ReadFilmStateBlock(void);
+// The reactor's high-step-rate state, which only films recorded at the high step rate carry, right
+// after the block: the eleven i32 remainders and held values (cylinder yaw, random drift X, Y, Z,
+// held drift X, Y, Z, drift speed, pitch, wave distance, falloff), the three f64 directed-drift
+// remainders and the i16 light value of the wave, TARNHOLD_FILM_HIGH_RATE_BYTES in all.
+enum { TARNHOLD_FILM_HIGH_RATE_BYTES = 11 * 4 + 3 * 8 + 2 };
+int32_t Tarnhold_WriteFilmHighRateState(void);
+// Reads it back; a short read leaves playback mode 3, and a value no step could leave (a remainder
+// beyond +-235, a held drift beyond +-750, a falloff outside 0..17,500, a directed remainder not
+// inside +-1, a light value neither 0 nor 3,072..5,119) is a damaged film: 0, nothing changed.
+int32_t Tarnhold_ReadFilmHighRateState(void);

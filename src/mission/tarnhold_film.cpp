@@ -425,3 +425,63 @@ int32_t Tarnhold_ReadFilmStateBlock(void)
     });
     return 1;
 }
+
+// ---------------------------------------------------------------- the high step rate's state
+
+// The i32 values in their order in the film, each with the largest magnitude a step leaves in it.
+struct HighRateWord {
+    int32_t *value;
+    int32_t low, high;
+};
+static const HighRateWord k_highRateWords[] = {
+    {&g_modernTarnholdReactorCylinderYawRemainder, -235, 235},
+    {&g_modernTarnholdReactorRandomDriftRemainderX, -235, 235},
+    {&g_modernTarnholdReactorRandomDriftRemainderY, -235, 235},
+    {&g_modernTarnholdReactorRandomDriftRemainderZ, -235, 235},
+    {&g_modernTarnholdReactorRandomDriftX, -750, 750},
+    {&g_modernTarnholdReactorRandomDriftY, -750, 750},
+    {&g_modernTarnholdReactorRandomDriftZ, -750, 750},
+    {&g_modernTarnholdReactorCoreDriftSpeedRemainder, -235, 235},
+    {&g_modernTarnholdReactorCorePitchRemainder, -235, 235},
+    {&g_modernTarnholdReactorShockwaveDistanceRemainder, -235, 235},
+    {&g_modernTarnholdReactorShockwaveFalloffRemainder, 0, 7 * 2500},  // at most seven ticks held back
+};
+static double *const k_highRateDoubles[3] = {&g_modernTarnholdReactorCoreDirectedDriftRemainderX,
+                                             &g_modernTarnholdReactorCoreDirectedDriftRemainderY,
+                                             &g_modernTarnholdReactorCoreDirectedDriftRemainderZ};
+enum { HIGH_RATE_WORDS = (int32_t)(sizeof k_highRateWords / sizeof k_highRateWords[0]) };
+static_assert(HIGH_RATE_WORDS * 4 + 3 * 8 + 2 == TARNHOLD_FILM_HIGH_RATE_BYTES, "the high-rate item");
+
+int32_t Tarnhold_WriteFilmHighRateState(void)
+{
+    uint8_t b[TARNHOLD_FILM_HIGH_RATE_BYTES];
+    int32_t at = 0;
+    for (const HighRateWord &w : k_highRateWords) memcpy(b + at, w.value, 4), at += 4;
+    for (double *d : k_highRateDoubles) memcpy(b + at, d, 8), at += 8;
+    memcpy(b + at, &g_modernTarnholdShockwaveLightValue, 2);
+    return Film_WriteBytesBuffered(b, sizeof b);
+}
+
+int32_t Tarnhold_ReadFilmHighRateState(void)
+{
+    uint8_t b[TARNHOLD_FILM_HIGH_RATE_BYTES];
+    if (!Film_ReadBytes(b, sizeof b)) return 0;
+    int32_t words[HIGH_RATE_WORDS];
+    double doubles[3];
+    int16_t light;
+    memcpy(words, b, sizeof words);
+    memcpy(doubles, b + sizeof words, sizeof doubles);
+    memcpy(&light, b + sizeof words + sizeof doubles, 2);
+    for (int32_t k = 0; k < HIGH_RATE_WORDS; ++k)
+        if (words[k] < k_highRateWords[k].low || words[k] > k_highRateWords[k].high)
+            return Film_Damaged("station high-rate value", words[k]);
+    for (int32_t k = 0; k < 3; ++k)
+        if (!(doubles[k] > -1.0 && doubles[k] < 1.0))  // the high word of a value that may be no number
+            return Film_Damaged("station directed-drift remainder", get_i32(b, (int32_t)sizeof words + 8 * k + 4));
+    // 0 until the wave's light is first drawn.
+    if (light != 0 && (light < 3072 || light > 5119)) return Film_Damaged("station wave light", light);
+    for (int32_t k = 0; k < HIGH_RATE_WORDS; ++k) *k_highRateWords[k].value = words[k];
+    for (int32_t k = 0; k < 3; ++k) *k_highRateDoubles[k] = doubles[k];
+    g_modernTarnholdShockwaveLightValue = light;
+    return 1;
+}

@@ -42,6 +42,7 @@ int32_t g_modernTarnholdReactorCoreDriftSpeedRemainder, g_modernTarnholdReactorC
 double g_modernTarnholdReactorCoreDirectedDriftRemainderX, g_modernTarnholdReactorCoreDirectedDriftRemainderY,
     g_modernTarnholdReactorCoreDirectedDriftRemainderZ;
 int32_t g_modernTarnholdReactorShockwaveDistanceRemainder;
+int32_t g_modernTarnholdReactorShockwaveFalloffRemainder;
 int16_t g_modernTarnholdShockwaveLightValue;
 
 enum {
@@ -58,6 +59,7 @@ enum {
     SHOCKWAVE_SPEED = 3600,
     RING_SPACING = 3000,
     RING_REACH = 20000,
+    RING_BURN = 2500,  // the rings' falloff damage a second
     PAST_PLAYER = 10000,
     CORE_END_DAMAGE = 10000,
     STATUS_INDESTRUCTIBLE = 20,
@@ -136,6 +138,7 @@ static void clear_remainders(void)
     g_modernTarnholdReactorCoreDirectedDriftRemainderX = g_modernTarnholdReactorCoreDirectedDriftRemainderY =
         g_modernTarnholdReactorCoreDirectedDriftRemainderZ = 0.0;
     g_modernTarnholdReactorShockwaveDistanceRemainder = 0;
+    g_modernTarnholdReactorShockwaveFalloffRemainder = 0;
     g_modernTarnholdShockwaveLightValue = 0;
 }
 
@@ -346,12 +349,26 @@ static void spawn_due_explosions(void)
     }
 }
 
+// The rings' falloff damage this frame, A x 2,500 / 236. At the high step rate it is held back
+// until the classic cadence is due and then dealt for the whole block at once: the falloff rounds
+// each ring's blow down, and small blows would lose most of what eight ticks deal in one.
+static int32_t ring_burn(void)
+{
+    if (!high_rate()) return g_elapsedTicks * RING_BURN / TICKS_PER_SECOND;
+    g_modernTarnholdReactorShockwaveFalloffRemainder += g_elapsedTicks * RING_BURN;
+    if (!cadence_due()) return 0;
+    const int32_t burn = g_modernTarnholdReactorShockwaveFalloffRemainder / TICKS_PER_SECOND;
+    g_modernTarnholdReactorShockwaveFalloffRemainder = 0;
+    return burn;
+}
+
 // The wave moves on; past the player by 10,000 it ends the mission, else the rings follow it
 // 3,000 apart and burn what they pass.
 static void move_shockwave(void)
 {
     g_tarnholdReactorShockwaveDistance +=
         (float)per_frame(g_tarnholdReactorShockwaveSpeed, &g_modernTarnholdReactorShockwaveDistanceRemainder);
+    const int32_t burn = ring_burn();
     double u[3];
     const double l = toward_player(u);
     const double distance = g_tarnholdReactorShockwaveDistance;
@@ -364,8 +381,9 @@ static void move_shockwave(void)
         ObjectSlot *o = Object_LiveSlot(g_tarnholdReactorShockwaveObjIdx[k]);
         if (!o) continue;
         place_along(o, d, u);
-        collide_ApplyProximityDamageFalloff(g_tarnholdReactorShockwaveObjIdx[k],
-                                            g_elapsedTicks * 2500 / TICKS_PER_SECOND, RING_REACH, OBJECT_SLOT_NONE);
+        if (burn)
+            collide_ApplyProximityDamageFalloff(g_tarnholdReactorShockwaveObjIdx[k], burn, RING_REACH,
+                                                OBJECT_SLOT_NONE);
         d -= (double)RING_SPACING;
     }
     ObjectSlot *first = Object_LiveSlot(g_tarnholdReactorShockwaveObjIdx[0]);

@@ -465,6 +465,9 @@ void FlightNet_SampleAndSendInput(void)
     if (multiplayer()) send_input(input);
     InputFrame *kept = FlightSync_InsertInputFrame(fn_local_index(), f->time, input);
     if (kept) kept->pending = 0, kept->kind = INPUT_FRAME_REAL;
+    // Traced even when a full history lost the frame: the trace shows what was sampled.
+    FlightDebug_CaptureJoystickInputSample(f->time);
+    Flight_PumpWindowMessages();
 }
 
 // ---- Remote input ----

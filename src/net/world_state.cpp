@@ -152,6 +152,12 @@ static_assert(sizeof(g_missionGlobalUnitCraftCount) <= 164 && sizeof(MissionRegi
 static_assert(WORLD_STATE_RUNTIME_TAIL_AT + RUNTIME_TAIL_BYTES <= MS_UNIT_COUNTS &&
                   MS_RUNTIME_HIGH + RUNTIME_HIGH_BYTES <= WORLD_STATE_RUNTIME_TAIL_AT,
               "the runtime state's tail fits the block's gap");
+static_assert(WORLD_STATE_VERSION_AT > MS_YARD_MODE && WORLD_STATE_VERSION_AT + 2 <= MS_ELAPSED,
+              "the format version lies in bytes the block leaves 0");
+static_assert(sizeof(((MissionRuntimeState *)nullptr)->groupFinishSeconds) +
+                      sizeof(((MissionRuntimeState *)nullptr)->groupFinished) ==
+                  WORLD_STATE_FINISH_BLOCK_BYTES,
+              "the finish block holds the flight groups' finish times and flags");
 static_assert(WORLD_STATE_TIMERS_TAIL_AT >= MS_RUNTIME_LOW + RUNTIME_LOW_BYTES &&
                   WORLD_STATE_TIMERS_TAIL_AT + TIMERS_TAIL_BYTES <= MS_REGION_COUNT,
               "the countdowns' tail fits the block's gap");
@@ -315,7 +321,7 @@ static int parse_slot(const uint8_t *buf, int32_t at, int32_t len, int check, Sl
 
 // Where the sections after the objects start.
 struct Sections {
-    int32_t fg_at, mission_at, course_at, counts_at, players_at, end;  // course_at -1 without the course
+    int32_t fg_at, mission_at, course_at, counts_at, players_at, finish_at, end;  // -1: a block not there
     int32_t players;
 };
 
@@ -332,8 +338,13 @@ static int walk_sections(const uint8_t *buf, int32_t len, int check, Sections *s
     s->mission_at = at + Mission_FlightGroupCount() * WORLD_STATE_FG_STATS_BYTES;
     if (s->mission_at > len - WORLD_STATE_MISSION_BLOCK_BYTES) return 0;
     at = s->mission_at + WORLD_STATE_MISSION_BLOCK_BYTES;
+    // A buffer of a later format holds blocks this build does not know.
+    const uint16_t version = get16(buf + s->mission_at + WORLD_STATE_VERSION_AT);
+    if (version > WORLD_STATE_FORMAT_VERSION) return 0;
     s->course_at = -1;
     if (buf[s->mission_at + MS_COURSE]) s->course_at = at, at += WORLD_STATE_COURSE_BLOCK_BYTES;
+    s->finish_at = -1;
+    if (version >= 1) s->finish_at = at, at += WORLD_STATE_FINISH_BLOCK_BYTES;
     s->counts_at = at;
     if (at > len - WORLD_STATE_COUNTS_BYTES) return 0;
     s->players = (int32_t)get32(buf + at + CB_PLAYERS);
@@ -353,7 +364,7 @@ int32_t Flight_WorldStateAllocationBytes(void)
     const int64_t s = 41LL * g_regionObjectSlotEnd + 229LL * g_regionMainObjectSlotsTotal +
                       114LL * g_mobileObjectCharDataCount + 10LL * g_projectileObjectSlotsTotal +
                       4020LL * Mission_FlightGroupCount() + 1017LL * g_craftObjectSlotsTotal +
-                      3023LL * g_flightPlayerCount + WORLD_STATE_COUNTS_BYTES +
+                      3023LL * g_flightPlayerCount + WORLD_STATE_COUNTS_BYTES + WORLD_STATE_FINISH_BLOCK_BYTES +
                       (g_obstacleCourseModeActive ? WORLD_STATE_COURSE_FIXED_BYTES : WORLD_STATE_FIXED_BYTES);
     return s < 0 || s > INT32_MAX ? INT32_MAX : (int32_t)s;
 }
@@ -442,6 +453,7 @@ static void fill_mission_block(uint8_t *b)
     b[MS_END_PENDING] = g_flightMissionEndPending;
     b[MS_COURSE] = g_obstacleCourseModeActive;
     b[MS_YARD_MODE] = (uint8_t)g_yardChallengeMode;
+    put16(b + WORLD_STATE_VERSION_AT, WORLD_STATE_FORMAT_VERSION);
     memcpy(b + MS_ELAPSED, &g_missionElapsedClock, 8);
     memcpy(b + MS_COUNTDOWN, &g_missionCountdownClock, 8);
     put16(b + MS_SIGNATURE, g_nextObjectSignature);
@@ -473,6 +485,13 @@ static void fill_counts_block(uint8_t *b)
     put16(b + CB_SEED, (uint16_t)GameRand_GetPrimarySeed());
 }
 
+static void save_finish_block(uint8_t *b)
+{
+    const MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+    memcpy(b, rs->groupFinishSeconds, sizeof rs->groupFinishSeconds);
+    memcpy(b + sizeof rs->groupFinishSeconds, rs->groupFinished, sizeof rs->groupFinished);
+}
+
 static int32_t save_into(uint8_t *buf, int32_t cap)
 {
     int32_t at = 0;
@@ -486,7 +505,7 @@ static int32_t save_into(uint8_t *buf, int32_t cap)
     const int32_t players = g_flightPlayerCount < 0 ? 0 : g_flightPlayerCount > 8 ? 8 : g_flightPlayerCount;
     const int64_t rest = (int64_t)groups * WORLD_STATE_FG_STATS_BYTES + WORLD_STATE_MISSION_BLOCK_BYTES +
                          (g_obstacleCourseModeActive ? WORLD_STATE_COURSE_BLOCK_BYTES : 0) + WORLD_STATE_COUNTS_BYTES +
-                         (int64_t)players * WORLD_STATE_PLAYER_BYTES;
+                         (int64_t)players * WORLD_STATE_PLAYER_BYTES + WORLD_STATE_FINISH_BLOCK_BYTES;
     if (rest > cap - at) return 0;
     memcpy(buf + at, g_missionFgStats, (size_t)groups * WORLD_STATE_FG_STATS_BYTES);
     at += groups * WORLD_STATE_FG_STATS_BYTES;
@@ -498,6 +517,8 @@ static int32_t save_into(uint8_t *buf, int32_t cap)
         memset(buf + at + sizeof g_yardContext, 0, WORLD_STATE_COURSE_BLOCK_BYTES - sizeof g_yardContext);
         at += WORLD_STATE_COURSE_BLOCK_BYTES;
     }
+    save_finish_block(buf + at);
+    at += WORLD_STATE_FINISH_BLOCK_BYTES;
     fill_counts_block(buf + at);
     at += WORLD_STATE_COUNTS_BYTES;
     memcpy(buf + at, g_players, (size_t)players * WORLD_STATE_PLAYER_BYTES);
@@ -578,6 +599,19 @@ static void restore_mission_block(const uint8_t *b)
     g_activeMissionRegionCount = (int32_t)get32(b + MS_REGION_COUNT);
 }
 
+// Null: a buffer of before the block, whose world nobody had finished in.
+static void restore_finish_block(const uint8_t *b)
+{
+    MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+    if (!b) {
+        memset(rs->groupFinishSeconds, 0, sizeof rs->groupFinishSeconds);
+        memset(rs->groupFinished, 0, sizeof rs->groupFinished);
+        return;
+    }
+    memcpy(rs->groupFinishSeconds, b, sizeof rs->groupFinishSeconds);
+    memcpy(rs->groupFinished, b + sizeof rs->groupFinishSeconds, sizeof rs->groupFinished);
+}
+
 static void restore_counts_block(const uint8_t *b)
 {
     memcpy(g_flightGlobalCountdownTimers, b + CB_TIMERS, TIMERS_KEPT_BYTES);
@@ -607,6 +641,7 @@ int32_t Flight_RestoreWorldState(void)
     memcpy(g_missionFgStats, buf + s.fg_at, (size_t)(s.mission_at - s.fg_at));
     restore_mission_block(buf + s.mission_at);
     if (s.course_at >= 0) memcpy(&g_yardContext, buf + s.course_at, sizeof g_yardContext);
+    restore_finish_block(s.finish_at >= 0 ? buf + s.finish_at : nullptr);
     restore_counts_block(buf + s.counts_at);
     memcpy(g_players, buf + s.players_at, (size_t)s.players * WORLD_STATE_PLAYER_BYTES);
     return 1;
@@ -685,6 +720,7 @@ uint32_t Flight_ChecksumWorldState(int32_t context_a, int32_t context_b)
     add_block(&g, buf + s.fg_at, s.mission_at - s.fg_at);
     add_block(&g, buf + s.mission_at, WORLD_STATE_MISSION_BLOCK_BYTES);
     if (s.course_at >= 0) add_block(&g, buf + s.course_at, WORLD_STATE_COURSE_BLOCK_BYTES);
+    if (s.finish_at >= 0) add_block(&g, buf + s.finish_at, WORLD_STATE_FINISH_BLOCK_BYTES);
     add_block(&g, buf + s.counts_at, WORLD_STATE_COUNTS_BYTES);
     add_block(&g, buf + s.players_at, s.end - s.players_at);
     return g.total;

@@ -10,17 +10,22 @@
 //  2. g_missionFgStats, 370 bytes per flight group;
 //  3. the 11,570-byte mission-state block (g_flightSerializedMissionStateBlock);
 //  4. the first 3,964 bytes of g_yardContext, only when byte 1 of the block is set;
-//  5. the 22,086-byte block of counts, compiled plans and the seed's low 16 bits;
-//  6. the first g_flightPlayerCount PlayerRecords.
+//  5. from format version 1 (the u16 at WORLD_STATE_VERSION_AT of the mission-state block, which
+//     older buffers leave 0) the 960-byte finish block: the flight groups' 192 finish times (i32)
+//     and their 192 finish flags; a buffer without it restores both as 0. It comes before the
+//     counts so that the checksums sum it (a last short segment goes unsummed);
+//  6. the 22,086-byte block of counts, compiled plans and the seed's low 16 bits;
+//  7. the first g_flightPlayerCount PlayerRecords.
 // Pointers travel as references: the target's byte offset in its pool plus 1, 0 for none. The
 // bytes hold no pointers, so buffers of different builds match.
 //
 // Two records of this build are wider than the layout's fields for them: the mission runtime
-// state (10,400 bytes; the layout keeps bytes 0 to 9,759) and the countdown timers (46 bytes;
-// the layout keeps 24). Their tails travel in bytes of the mission-state block the layout
-// leaves 0 (WORLD_STATE_RUNTIME_TAIL_AT, WORLD_STATE_TIMERS_TAIL_AT), so that a restored world
-// goes on exactly as the saved one did. A MobileObject's data fields are 219 bytes here; its
-// spawnWord, which nothing reads, is the one field left out to fit the 217 the record holds.
+// state (10,400 bytes before the finish record, which has its own block; the layout keeps bytes
+// 0 to 9,759) and the countdown timers (46 bytes; the layout keeps 24). Their tails travel in
+// bytes of the mission-state block the layout leaves 0 (WORLD_STATE_RUNTIME_TAIL_AT,
+// WORLD_STATE_TIMERS_TAIL_AT), so that a restored world goes on exactly as the saved one did. A
+// MobileObject's data fields are 219 bytes here; its spawnWord, which nothing reads, is the one
+// field left out to fit the 217 the record holds.
 #pragma once
 
 #include <stdint.h>
@@ -45,6 +50,9 @@ enum {
     WORLD_STATE_RESYNC_CHECKSUMS = 125,
     WORLD_STATE_RUNTIME_TAIL_AT = 9730,
     WORLD_STATE_TIMERS_TAIL_AT = 11274,
+    WORLD_STATE_VERSION_AT = 4,  // in the mission-state block
+    WORLD_STATE_FORMAT_VERSION = 1,
+    WORLD_STATE_FINISH_BLOCK_BYTES = 960,
 };
 
 // Both buffers are the same size; null until allocated (a film lends its own for one step).
@@ -60,7 +68,8 @@ extern uint32_t peerChecksum[WORLD_STATE_SEGMENTS];
 extern uint8_t g_flightSerializedMissionStateBlock[WORLD_STATE_MISSION_BLOCK_BYTES];
 extern int32_t g_unusedWorldStateSerializedDword;
 
-// The allocation formula over the live pool counts; INT32_MAX when it does not fit.
+// The allocation formula over the live pool counts, with the finish block; INT32_MAX when it
+// does not fit.
 int32_t Flight_WorldStateAllocationBytes(void);
 // Allocates and locks both buffers (freeing earlier ones first); a failed allocation is fatal
 // (FeDiskIo_FatalError 0). The duplicate buffer, null after a failure.
@@ -72,7 +81,7 @@ int32_t Flight_SaveWorldState(void);
 // Rebuilds the live simulation from the first g_worldStateSize bytes of g_worldStateBuffer.
 // The buffer is checked whole first (records inside the length, object types below 557,
 // references inside their pools on a record start, 1 to 8 players, the slot totals of the live
-// world): 1 restored, 0 refused with nothing changed.
+// world, a format version this build reads): 1 restored, 0 refused with nothing changed.
 int32_t Flight_RestoreWorldState(void);
 // Fills the segment checksums from g_worldStateBuffer; the total of the recorded sums. The two
 // values only name the caller in diagnostics.

@@ -2,18 +2,27 @@
 
 #include <math.h>
 
+#include "host/runtime/sim_math.h"
+
 // A half turn counts 32,767 units here, so a round trip may move yaw and roll by one unit.
 static const float k_unitsToRadians = 9.5876727e-5f;
 static const float k_radiansToUnits = 10430.06f;
 static const float k_halfPi = 1.57079632679489661923f;
 
-static float normalise(float a) { return atan2f(sinf(a), cosf(a)); }
+static float normalise(float a)
+{
+    float s, c;
+    SimMath_SinCosf(a, &s, &c);
+    return SimMath_Atan2f(s, c);
+}
 
 void QorOrientation_RotateLocal(float m[3][3], int32_t axis, float angle)
 {
     if (axis < 0 || axis > 2) return;
     float x = m[axis][0], y = m[axis][1], z = m[axis][2];
-    float c = cosf(angle), s = sinf(angle), o = 1.0f - c;
+    float s, c;
+    SimMath_SinCosf(angle, &s, &c);
+    const float o = 1.0f - c;
     float r[3][3] = {{c + x * x * o, x * y * o - z * s, x * z * o + y * s},
                      {y * x * o + z * s, c + y * y * o, y * z * o - x * s},
                      {z * x * o - y * s, z * y * o + x * s, c + z * z * o}};
@@ -70,13 +79,13 @@ QorOrientation *QorOrientation_ApplyPitchYaw(QorOrientation *out, const QorOrien
     float x = q[0], y = q[1], z = q[2], w = q[3];
     float a = 1.0f - 2.0f * x * x - 2.0f * y * y, b = 2.0f * x * z + 2.0f * y * w, c = 2.0f * y * z - 2.0f * x * w;
     float h = sqrtf(a * a + b * b);
-    float middle = atan2f(-c, h), first, third;
+    float middle = SimMath_Atan2f(-c, h), first, third;
     if (h > 0.00001f) {
-        first = atan2f(b, a);
-        third = atan2f(2.0f * z * w + 2.0f * x * y, 1.0f - 2.0f * x * x - 2.0f * z * z);
+        first = SimMath_Atan2f(b, a);
+        third = SimMath_Atan2f(2.0f * z * w + 2.0f * x * y, 1.0f - 2.0f * x * x - 2.0f * z * z);
     } else {
         first = 0.0f;
-        third = atan2f(-(2.0f * x * y - 2.0f * z * w), 1.0f - 2.0f * y * y - 2.0f * z * z);
+        third = SimMath_Atan2f(-(2.0f * x * y - 2.0f * z * w), 1.0f - 2.0f * y * y - 2.0f * z * z);
     }
     first = normalise(first), middle = normalise(middle), third = normalise(third);
 

@@ -56,9 +56,27 @@ void Kelvo_GetRenderDataStats(KelvoRenderDataStats *out_stats)
     if (out_stats) *out_stats = g_kelvo.render_stats;
 }
 
-void Kelvo_GpuDebugPush(KelvoCommandBuffer *, const char *) {}
-void Kelvo_GpuDebugPop(KelvoCommandBuffer *) {}
-void Kelvo_GpuDebugMarker(KelvoRenderPass *, const char *) {}
+static KelvoGpuDebugRecorder debug_recorder;
+static void *debug_recorder_user;
+
+void Kelvo_SetGpuDebugRecorder(KelvoGpuDebugRecorder recorder, void *user)
+{
+    debug_recorder = recorder;
+    debug_recorder_user = recorder ? user : nullptr;
+}
+
+static void record_debug_label(int32_t kind, const char *label)
+{
+    if (debug_recorder) debug_recorder(kind, label, debug_recorder_user);
+}
+
+void Kelvo_GpuDebugPush(KelvoCommandBuffer *, const char *label) { record_debug_label(KELVO_GPU_DEBUG_PUSH, label); }
+void Kelvo_GpuDebugPop(KelvoCommandBuffer *) { record_debug_label(KELVO_GPU_DEBUG_POP, nullptr); }
+void Kelvo_GpuDebugMarker(KelvoRenderPass *, const char *label) { record_debug_label(KELVO_GPU_DEBUG_MARKER, label); }
+void Kelvo_GpuDebugMarker(KelvoCommandBuffer *, const char *label)
+{
+    record_debug_label(KELVO_GPU_DEBUG_MARKER, label);
+}
 void Kelvo_GpuDebugNameTexture(KelvoTexture *, const char *) {}
 void Kelvo_GpuDebugNameBuffer(KelvoBuffer *, const char *) {}
 

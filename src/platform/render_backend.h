@@ -504,10 +504,17 @@ float Kelvo_OutputSdrContentGamma(void);
 const char *Kelvo_RenderLastError(void);
 int Kelvo_RequestFatalRendererError(const char *operation);
 
-// Debug labelling: these do nothing, and callers must not depend on any effect.
+// Debug labelling: these put nothing on the GPU, and callers must not depend on any effect.
+// Groups open and close in matched pairs; a marker goes into a pass or, where none is open, on
+// the command buffer.
 void Kelvo_GpuDebugPush(KelvoCommandBuffer *command_buffer, const char *label);
 void Kelvo_GpuDebugPop(KelvoCommandBuffer *command_buffer);
 void Kelvo_GpuDebugMarker(KelvoRenderPass *target, const char *label);
+void Kelvo_GpuDebugMarker(KelvoCommandBuffer *command_buffer, const char *label);
+// For tests: sees every label above as it is given (null stops it).
+enum { KELVO_GPU_DEBUG_MARKER = 0, KELVO_GPU_DEBUG_PUSH = 1, KELVO_GPU_DEBUG_POP = 2 };
+typedef void (*KelvoGpuDebugRecorder)(int32_t kind, const char *label, void *user);  // a pop's label is null
+void Kelvo_SetGpuDebugRecorder(KelvoGpuDebugRecorder recorder, void *user);
 void Kelvo_GpuDebugNameTexture(KelvoTexture *texture, const char *name);
 void Kelvo_GpuDebugNameBuffer(KelvoBuffer *buffer, const char *name);
 

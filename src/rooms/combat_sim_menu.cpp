@@ -222,13 +222,7 @@ static void pod_spots(void)
 
 // ---- States 1 and 2: the pod animations, which any key or click cuts short
 
-static int input_waiting(void)
-{
-    static const int32_t keys[] = {GAME_KEY_ESCAPE, GAME_KEY_SPACE, GAME_KEY_ENTER, GAME_KEY_BACKSPACE};
-    for (int32_t key : keys)
-        if (Keyboard_BufferContains(key)) return 1;
-    return FrontendMouse_GetLeftClick() || FrontendMouse_GetRightClick();
-}
+static int input_waiting(void) { return Keyboard_BufferContains(GAME_KEY_ESCAPE) || FrontendNet_WayBackInputWaiting(); }
 
 static void open_multiplayer_setup(void) { install(MultiplayerSetup_Update, MultiplayerSetup_Exit); }
 static void open_single_player_setup(void) { install(MissionSetup_Update, MissionSetup_Exit); }
@@ -302,7 +296,14 @@ void CombatSimMenu_Exit(int32_t)
 
 // ---- The multiplayer set-up screen
 
-int MultiplayerSetup_Update(int32_t) { return 0; }
+// Joining or hosting needs a transport this system lacks: the screen offers its way back to the
+// menu, and Escape's datapad.
+int MultiplayerSetup_Update(int32_t)
+{
+    const int way = FrontendNet_WayBackFrame();
+    if (way == FRONTEND_WAY_BACK) install(CombatSimMenu_Update, CombatSimMenu_Exit);
+    return way == FRONTEND_WAY_QUIT;
+}
 
 void MultiplayerSetup_Exit(int32_t)
 {

@@ -19,8 +19,10 @@ extern uint32_t g_combatSimMenuTranslucentFillColor;
 // 1 when the player quits through Escape, else 0.
 int CombatSimMenu_Update(int32_t frame_counter);
 void CombatSimMenu_Exit(int32_t frame_counter);
-// The multiplayer set-up screen, empty in this system: its update does nothing; its exit frees
-// the background and the transport icons, empties the keyboard buffer, resets the scrollable
-// controls and copies the session name to its text field.
+// The multiplayer set-up screen, which has no network game to set up in this system: its update
+// keeps the pod's picture with a line telling how to go back, opens the datapad on Escape (1 when
+// the player quits there) and returns to the menu on Space, Enter, Backspace or a click; its exit
+// frees the background and the transport icons, empties the keyboard buffer, resets the
+// scrollable controls and copies the session name to its text field.
 int MultiplayerSetup_Update(int32_t frame_counter);
 void MultiplayerSetup_Exit(int32_t frame_counter);

@@ -3,12 +3,15 @@
 #include <string.h>
 
 #include "frontend/frontend_button.h"
+#include "frontend/frontend_color.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen.h"
 #include "frontend/frontend_scrollbar.h"
+#include "frontend/frontend_text.h"
 #include "gamedata/pilot.h"
+#include "gamedata/string_table.h"
 #include "net/net_transport.h"
 #include "options/game_config.h"
 #include "options/pilot_profiles_screen.h"
@@ -20,7 +23,7 @@ MpRosterEntry g_mpRoster[MP_ROSTER_ENTRIES];
 int32_t g_frontendEscapeConfigModalActive;
 FrontendNetPacket g_frontendNetPacketScratch;
 
-enum { SESSION_SINGLE_PLAYER = 2, FRONTEND_NET_SHORT_PACKET_LIMIT = 1024 };
+enum { SESSION_SINGLE_PLAYER = 2, FRONTEND_NET_SHORT_PACKET_LIMIT = 1024, WAY_BACK_FONT = 12 };
 
 // The packet that tells the others this player quits, or 0 when nobody is told.
 static int32_t quit_packet_type(int32_t caller_kind, int host)
@@ -69,8 +72,38 @@ int Frontend_SavePersistentState(void)
     return 1;
 }
 
-int FrontendNet_JoinGameScreen(int32_t) { return 0; }
-int FrontendNet_HostGameScreen(int32_t) { return 0; }
+int FrontendNet_WayBackInputWaiting(void)
+{
+    static const int32_t keys[] = {GAME_KEY_SPACE, GAME_KEY_ENTER, GAME_KEY_BACKSPACE};
+    for (int32_t key : keys)
+        if (Keyboard_BufferContains(key)) return 1;
+    return FrontendMouse_GetLeftClick() || FrontendMouse_GetRightClick();
+}
+
+int FrontendNet_WayBackFrame(void)
+{
+    static const FrontendRect line = {0, 444, 640, 470};
+    FrontendText_DrawCentered(WAY_BACK_FONT, FrontendString_Get(FRONTEND_STRING_WAY_BACK), &line, g_colorLightBlue);
+    if (Frontend_HandleEscapeQuit(FRONTEND_CALLER_ROOM) == 1) return FRONTEND_WAY_QUIT;
+    // The datapad just opened, or closed after a pilot switch that installed the concourse.
+    if (g_frontendEscapeConfigModalActive || g_screenCallbacksDirty) return FRONTEND_WAY_STAY;
+    return FrontendNet_WayBackInputWaiting() ? FRONTEND_WAY_BACK : FRONTEND_WAY_STAY;
+}
+
+// Nothing to join or host without a transport: back to the concourse, the session closed.
+static int network_screen(void)
+{
+    const int way = FrontendNet_WayBackFrame();
+    if (way == FRONTEND_WAY_BACK) {
+        Keyboard_FlushCharBuffer();  // the key that left is no key of the concourse's
+        Net_ShutdownDirectPlaySession();
+        FrontendScreen_SetCallbacks(Concourse_Update, Concourse_Exit);
+    }
+    return way == FRONTEND_WAY_QUIT;
+}
+
+int FrontendNet_JoinGameScreen(int32_t) { return network_screen(); }
+int FrontendNet_HostGameScreen(int32_t) { return network_screen(); }
 
 void FrontendNet_HostGameExit(int32_t)
 {

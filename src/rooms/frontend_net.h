@@ -1,6 +1,6 @@
 // The front end's shared way out (Escape opens the options datapad; a confirmed quit ends the
 // front end) and what is left of the multiplayer front end: the roster, its compaction, the
-// team-ownership test and the empty network screens. Game thread only.
+// team-ownership test and the network screens, which offer only the way back. Game thread only.
 #pragma once
 
 #include <stddef.h>
@@ -44,7 +44,17 @@ extern FrontendNetPacket g_frontendNetPacketScratch;
 int Frontend_HandleEscapeQuit(int32_t caller_kind);
 // Saves the pilot and writes config.cfg; 1.
 int Frontend_SavePersistentState(void);
-// The network screens: their updates show an unchanging picture.
+// Space, Enter or Backspace waiting in the keyboard buffer, or a latched left or right click:
+// what leaves a screen that has nothing else to offer (Escape is the datapad's).
+int FrontendNet_WayBackInputWaiting(void);
+// One frame of such a screen: its centred line telling how to go back (front-end string
+// FRONTEND_STRING_WAY_BACK, font 12, light blue), then Escape's datapad (caller kind 1), then the way back.
+enum { FRONTEND_WAY_STAY = 0, FRONTEND_WAY_QUIT = 1, FRONTEND_WAY_BACK = 2 };
+enum { FRONTEND_STRING_WAY_BACK = 1225 };
+int FrontendNet_WayBackFrame(void);
+// The network screens, joining and hosting, which need a transport and peers this system lacks:
+// each shows its way back and leaves for the concourse, the session shut down; 1 when the
+// player quit through Escape, else 0.
 int FrontendNet_JoinGameScreen(int32_t frame_counter);
 int FrontendNet_HostGameScreen(int32_t frame_counter);
 void FrontendNet_HostGameExit(int32_t frame_counter);

@@ -21,9 +21,6 @@ enum {
     DEBRIEF_MISSION_IDS = 1020,
 };
 
-// Pilot-record positions of the debriefing (byte offsets, little-endian).
-enum {};
-
 // Mission header bytes the debriefing reads (offsets into the image's header).
 enum {
     DEBRIEF_HEADER_KIND = 9126,

@@ -1040,8 +1040,11 @@ int KelvoSceneDirectionalShadow_DebugVisualize(KelvoScene *scene, KelvoCommandBu
                               (float)s->request.debug_cascade};
     KelvoTexture *textures[1] = {Kelvo_DepthTargetGetTexture(s->atlas)};
     KelvoSampler *samplers[1] = {s->point_sampler};
-    return KelvoScenePost_Fullscreen(command_buffer, pipeline, scene->output_rt, textures, samplers, 1, uniform,
-                                     sizeof uniform, "Directional shadow atlas visualization");
+    if (!KelvoScenePost_Fullscreen(command_buffer, pipeline, scene->output_rt, textures, samplers, 1, uniform,
+                                   sizeof uniform, "Directional shadow atlas visualization"))
+        return 0;
+    KelvoSceneInternal_NotePass(scene, "Directional shadow atlas visualization");
+    return 1;
 }
 
 void KelvoSceneDirectionalShadow_Release(KelvoScene *scene)

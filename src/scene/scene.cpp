@@ -963,6 +963,8 @@ static int render_output_stages(KelvoScene *scene, KelvoCommandBuffer *cb, int s
     if (scene->hooks[2]) {
         if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb))
             return render_failed(scene, cb, nullptr, "Scene post-hook output materialization failed");
+        // Hook 2 has no pass: its marker goes on the command buffer.
+        Kelvo_GpuDebugMarker(cb, "Game hook: before post");
         run_hook(scene, 2, cb, nullptr, nullptr, 1);
     }
     return 1;

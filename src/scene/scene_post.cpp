@@ -368,8 +368,11 @@ int KelvoScenePost_DebugVisualizeSsao(KelvoScene *scene, KelvoCommandBuffer *cb)
     if (!KelvoSceneTemporal_EnsureMutableOutput(scene, cb)) return 0;
     KelvoTexture *textures[1] = {s->visibility};
     KelvoSampler *samplers[1] = {s->linear_sampler};
-    return KelvoScenePost_Fullscreen(cb, s->ssao_debug, scene->output_rt, textures, samplers, 1, nullptr, 0,
-                                     "SSAO diagnostic visualization");
+    if (!KelvoScenePost_Fullscreen(cb, s->ssao_debug, scene->output_rt, textures, samplers, 1, nullptr, 0,
+                                   "SSAO diagnostic visualization"))
+        return 0;
+    KelvoSceneInternal_NotePass(scene, "SSAO diagnostic visualization");
+    return 1;
 }
 
 // One compute dispatch of a group per tile, its written textures bound at the pass's start.

@@ -59,8 +59,14 @@ static uint32_t register_table(KelvoScene *scene, const QorRemasterMeshTable *ta
     return 0;
 }
 
+// For tests: the nth staging reservation of each preparation is refused (0 refuses none).
+static uint32_t refused_reservation, reservations;
+
+void KelvoSceneStorage_RefuseStagingReservation(uint32_t nth) { refused_reservation = nth; }
+
 static int staging_reserve(KelvoSceneStaging *staging, uint32_t count)
 {
+    if (++reservations == refused_reservation) return 0;
     if (count <= staging->capacity) return 1;
     uint32_t capacity = staging->capacity ? staging->capacity : 16;
     while (capacity < count) capacity *= 2;
@@ -71,9 +77,10 @@ static int staging_reserve(KelvoSceneStaging *staging, uint32_t count)
     return 1;
 }
 
+// Into room the caller reserved.
 static int staging_append(KelvoSceneStaging *staging, const void *entry)
 {
-    if (!staging_reserve(staging, staging->count + 1)) return 0;
+    if (staging->count >= staging->capacity) return 0;
     memcpy(staging->data + (size_t)staging->count * STAGING_ENTRY, entry, STAGING_ENTRY);
     staging->count++;
     return 1;
@@ -120,9 +127,11 @@ static int gather_point_lights(KelvoScene *scene)
 {
     float rotation[9];
     KelvoSceneInternal_QuatToMat3(scene->camera.orientation, rotation);
-    if (!staging_reserve(&scene->point_lights, scene->light_count) ||
-        !staging_reserve(&scene->cluster_lights, scene->light_count))
-        return storage_fail(scene, "scene.point_lights.cpu", (uint64_t)scene->light_count * STAGING_ENTRY);
+    const uint64_t bytes = (uint64_t)scene->light_count * STAGING_ENTRY;
+    if (!staging_reserve(&scene->point_lights, scene->light_count))
+        return storage_fail(scene, "scene.point_lights.cpu", bytes);
+    if (!staging_reserve(&scene->cluster_lights, scene->light_count))
+        return storage_fail(scene, "scene.cluster_lights.cpu", bytes);
     for (uint32_t i = 0; i < scene->light_count; ++i) {
         const KelvoScenePointLight *light = &scene->lights[i];
         KelvoSceneGpuLight gpu = {{light->position[0], light->position[1], light->position[2]},
@@ -151,6 +160,7 @@ int KelvoSceneStorage_Prepare(KelvoScene *scene, KelvoCommandBuffer *command_buf
     scene->table_count = 0;
     scene->local_lights.count = scene->point_lights.count = scene->cluster_lights.count = 0;
     scene->cluster_light_count = 0;
+    reservations = 0;
     memset(scene->table_used, 0, sizeof scene->table_used);
     int ok = 1;
     // The identity table takes index 0, which every instance without a table shares.

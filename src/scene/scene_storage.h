@@ -14,3 +14,7 @@ int KelvoSceneStorage_Prepare(KelvoScene *scene, KelvoCommandBuffer *command_buf
 // before the storage was prepared.
 uint32_t KelvoSceneStorage_ShadowTableIndex(const KelvoScene *scene, uint32_t draw_index);
 void KelvoSceneStorage_Release(KelvoScene *scene);
+// For tests: refuses the nth staging reservation (1-based, counted from the start of each
+// preparation: the instances' local lights in order, then the point lights, then the cluster
+// lights) as a failed allocation would; 0 refuses none.
+void KelvoSceneStorage_RefuseStagingReservation(uint32_t nth);

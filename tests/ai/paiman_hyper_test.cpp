@@ -58,8 +58,7 @@ class HyperspaceHandOver : public Ai {
             p->participation = 1;
             p->craftSlot = k == player ? slot : 9;
             p->hyperspaceState = 0;
-            p->hyperspaceKind = START_KIND;
-            p->hyperspaceDest = 7;
+            p->hyperspaceKind = START_KIND;  // a destination the hand-over replaces
             p->hyperspaceTimer = 555;
             p->camera.camObject = 40;
             p->camera.camDetached = 1;
@@ -145,15 +144,14 @@ TEST_F(HyperspaceHandOver, ABoundCraftLeavesThePlayerRecordAsThePlayersOwnJumpDo
         }
         EXPECT_EQ(describe(got), describe(want));
         EXPECT_EQ(got.camObject, k.slot) << "the camera stays on the jumping craft";
-        EXPECT_EQ(+p->hyperspaceDest, k.dest);
+        EXPECT_EQ(+p->hyperspaceKind, k.dest) << "the destination, where the player's own jump keeps its argument";
         EXPECT_EQ(+c->ai.maneuverPhase, 3) << "the player's transition takes over";
         EXPECT_EQ(+c->state, 5);
 
-        // Nothing else of the record changes: no message 113, the kind and the target memory kept.
+        // Nothing else of the record changes: no message 113, the target memory kept.
         EXPECT_EQ(emitted(113), 0);
-        EXPECT_EQ(+p->hyperspaceKind, START_KIND);
         PlayerRecord rest = *p;
-        rest.hyperspaceState = before.hyperspaceState, rest.hyperspaceDest = before.hyperspaceDest;
+        rest.hyperspaceState = before.hyperspaceState, rest.hyperspaceKind = before.hyperspaceKind;
         rest.hyperspaceTimer = before.hyperspaceTimer;
         rest.padlockView = before.padlockView, rest.headYaw = before.headYaw, rest.headPitch = before.headPitch;
         memcpy(&rest.camera, &before.camera, sizeof rest.camera);

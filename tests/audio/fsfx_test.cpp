@@ -2,6 +2,8 @@
 // and pan of one-shot sounds, on the recording device.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "audio/sound_device_recorder.h"
 #include "combat/collision.h"
 #include "combat/laser.h"
@@ -398,12 +400,13 @@ TEST_F(Fsfx, TonesAndWarningLoops)
     g_gameConfig.sfx_interior = 1;
     g_localPlayer = 0;
     g_players[0].craftSlot = 0xFFFF;
-    // The seeker beep waits (P - L) x 141 / P + 11 ticks: 152 at no lock, 11 at full lock (P 708).
+    // Without a craft there is no lock: the seeker beep waits more than 152 ticks, whatever the
+    // player record holds.
     struct Beep {
         int16_t lock;
         uint32_t after;
         int beeps;
-    } beeps[] = {{0, 152, 0}, {0, 153, 1}, {708, 11, 0}, {708, 12, 1}};
+    } beeps[] = {{0, 152, 0}, {0, 153, 1}, {708, 152, 0}, {708, 153, 1}};
     for (const Beep &b : beeps) {
         g_players[0].warheadLock = b.lock;
         g_soundQueueCount = 0;
@@ -687,6 +690,68 @@ class FsfxLoops : public Fsfx {
     uint8_t saved_volume_[FSFX_TABLE_SLOTS];
     uint16_t saved_distance_[FSFX_TABLE_SLOTS];
 };
+
+// The beeps of slot 76 the recording device played since the count was taken last.
+int SeekerBeepsPlayed(int *seen)
+{
+    const int32_t effect = g_sfxIds[76];
+    const RecBuffer *master = effect >= 0 ? as_rec(g_soundDefs[effect].master) : nullptr;
+    int plays = 0;
+    for (const RecBuffer &b : rec().buffers)
+        if (master && (&b == master || b.source == master)) plays += b.plays;
+    const int fresh = plays - *seen;
+    *seen = plays;
+    return fresh;
+}
+
+// Seeking, the game time stepped a tick at a time: the beep waits (P - L) x 141 / P + 11 ticks, L
+// the lock the player's craft builds on its target (its lock counter) held to 0 ... P, P 354 for a
+// craft of object type 12's model and 708 for the others.
+TEST_F(FsfxLoops, TheSeekerBeepQuickensAsTheCraftsLockBuilds)
+{
+    const ModelTypeEntry saved_type12 = g_modelTypeTable[12];
+    g_modelTypeTable[12].model_def = 9;
+    table_[0].objectType = 1;
+    struct Case {
+        const char *what;
+        uint16_t model_def;
+        int16_t lock, record_lock;
+        uint32_t ticks;
+    } cases[] = {
+        {"no lock: more than 152", 3, 0, 0, 153},
+        {"half the lock: more than 81", 3, 354, 0, 82},
+        {"full lock: more than 11", 3, 708, 0, 12},
+        {"above P is held to P", 3, 900, 0, 12},
+        {"type 12's model definition: full at 354", 9, 354, 0, 12},
+        {"below 0 is held to 0", 3, -5, 0, 153},
+        {"the player record's field is not the lock", 3, 0, 708, 153},
+    };
+    for (const Case &c : cases) {
+        crafts_[0].modelDefIndex = c.model_def;
+        crafts_[0].lockTimer = c.lock;
+        g_players[0].warheadLock = c.record_lock;
+        fsfx_UpdateTargetingTone(0);  // forgets the last beep
+        Play();
+        int seen = 0;
+        SeekerBeepsPlayed(&seen);
+        std::vector<uint32_t> beeps;
+        for (uint32_t t = 1000; t < 1400 && beeps.size() < 3; t++) {
+            g_gameTime = t;
+            fsfx_UpdateTargetingTone(2);
+            Play();
+            for (int n = SeekerBeepsPlayed(&seen); n > 0; n--) beeps.push_back(t);
+            for (int i = 0; i < SOUND_INSTANCE_CAPACITY; i++)  // each beep is over by the next tick
+                if (g_activeSoundInstances[i].buffer) as_rec(g_activeSoundInstances[i].buffer)->status = 0;
+        }
+        ASSERT_GE(beeps.size(), 2u) << c.what;
+        EXPECT_EQ(beeps[0], 1000u) << c.what << ": the first beep at once";
+        EXPECT_EQ(beeps[1] - beeps[0], c.ticks) << c.what;
+        ASSERT_EQ(beeps.size(), 3u) << c.what;
+        EXPECT_EQ(beeps[2] - beeps[1], c.ticks) << c.what << ": and again";
+    }
+    g_players[0].warheadLock = 0;
+    g_modelTypeTable[12] = saved_type12;
+}
 
 TEST_F(FsfxLoops, EngineLoopFollowsTheThrottleAndStopsOutside)
 {

@@ -55,6 +55,17 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
             }
     EXPECT_EQ(+g_fsfxMinDistanceOrRolloffBySfxSlot[24], 0xC000);
     EXPECT_EQ(+g_fsfxBaseVolumeBySfxSlot[4], 110);
+    // The battle station's list: eleven lines from slot 161, every one a sound; the machines, the
+    // loops, the explosions, the core's hit and fall and the beam each their own.
+    EXPECT_EQ(fsfx_LoadSfxList("wave\\THSfx.lst", 161, "wave\\FE_High_Res\\"), 11);
+    for (int slot = 161; slot <= 171; slot++) EXPECT_GE(g_sfxIds[slot], 0) << slot;
+    EXPECT_LT(g_sfxIds[172], 0) << "the obstacle course's list starts at 172";
+    const int station[] = {161, 162, 164, 165, 166, 169, 170, 171};
+    for (int a : station)
+        for (int b : station)
+            if (a < b) {
+                EXPECT_NE(g_sfxIds[a], g_sfxIds[b]) << a << " and " << b;
+            }
     fsfx_ResetFlightSfxState(1);
     Sound_Shutdown_Sound_Engine();
     FrontendSound_ShutdownDirectSound();
@@ -63,14 +74,16 @@ TEST(SoundDemo, DemoListsLoadIntoBankAndSlots)
     KelvoVfs_DeinitInternal(&vfs);
 }
 
-// The loops the flight repeats (engine, beams, countermeasures, tractor, lock tones) join their
-// end to their start without a click: the last sample leads smoothly into the first.
+// The loops the flight repeats (engine, beams, countermeasures, tractor, lock tones, the battle
+// station's core room and accelerator) join their end to their start without a click: the last
+// sample leads smoothly into the first.
 TEST(SoundDemo, FlightLoopsRepeatWithoutASeam)
 {
     velmora_test::TempDir dir;
     ASSERT_EQ(velmora_test::WriteDemoData(dir.Join("game")), 1);
     for (const char *folder : {"FE_HIGH_RES", "FE_LOW_RES"})
-        for (const char *loop : {"engine1", "engine2", "engine3", "engine4", "beam", "chaff", "tractor", "locktone"}) {
+        for (const char *loop : {"engine1", "engine2", "engine3", "engine4", "beam", "chaff", "tractor", "locktone",
+                                 "thcore", "thaccel"}) {
             SCOPED_TRACE(std::string(folder) + " " + loop);
             std::ifstream in(dir.Join("game") + "/WAVE/" + folder + "/" + loop + ".wav", std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

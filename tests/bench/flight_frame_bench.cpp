@@ -6,6 +6,14 @@
 // allocations a frame makes once the first frames have made the scene, its targets and pools
 // (none).
 //
+// Turning parts: a frame of 256 craft (a .glb hull with two turrets, each a component turning
+// about an axis through its centre), every turret a step further on than in the previous
+// snapshot, against the same frame with the turrets held where they were (`ratio_to_held`), and
+// against one with them at rest (angle 0: the tables are filled, but all are the identity and
+// none is uploaded). `extra_over_current` is what the turning frame adds over the held one (its
+// previous-frame tables, built and uploaded) against what the held frame adds over the resting
+// one (its current tables uploaded). No frame allocates.
+//
 // The ship registry: the frames a flight's start takes to synchronise N remastered models (each
 // a sphere of 6,000 vertices) under the program's budgets of 64 MiB and 4,096 uploads a frame.
 #include <SDL3/SDL_filesystem.h>
@@ -22,6 +30,7 @@
 
 #include "formats/flight_glb_writer.h"
 #include "gamedata/model/model_type.h"
+#include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
@@ -81,7 +90,7 @@ static void *program_base;
 
 namespace {
 
-const int kWidth = 640, kHeight = 360, kType = 5;
+const int kWidth = 640, kHeight = 360, kType = 5, kTurretType = 6;
 
 // The game data of the frame: one .glb craft, named by model type 5.
 bool WriteCraft(const std::string &root)
@@ -93,11 +102,36 @@ bool WriteCraft(const std::string &root)
     formats::GlbDocument doc = scene_mesh_test::Document({scene_mesh_test::Cube(1.0f, centre)}, 1);
     scene_mesh_test::AddAtlases(doc, colors);
     const std::vector<uint8_t> glb = formats::GlbWrite(doc);
-    FILE *f = fopen((root + "/remaster/models/benchcraft.glb").c_str(), "wb");
-    if (!f) return false;
-    const bool ok = fwrite(glb.data(), 1, glb.size(), f) == glb.size();
-    fclose(f);
-    std::string types = "velmora-model-types 1\ntype 5 kind=1 def=3\ndef 3 name=benchcraft\n";
+    // The turret craft: the same hull with two turrets on its back, each turning about an axis
+    // through its own centre.
+    formats::GlbDocument turreted = doc;
+    for (int k = 0; k < 2; ++k) {
+        const float at[3] = {k ? 0.5f : -0.5f, 0.0f, 1.2f};
+        formats::GlbPrimitive turret = scene_mesh_test::Cube(0.25f, at);
+        turret.material = 0;
+        turreted.meshes.push_back({{turret}});
+        formats::GlbNode node;
+        node.mesh = (int)turreted.meshes.size() - 1;
+        char extension[256];
+        snprintf(extension, sizeof extension,
+                 R"({"role":"component","meshType":4,"rotation":{"pivot":[%g,0,1.2],"rotationAxis":[0,0,1],)"
+                 R"("directionAxis":[0,-1,0],"upAxis":[0,0,1]}})",
+                 (double)at[0]);
+        node.extension = extension;
+        turreted.nodes.push_back(node);
+        turreted.nodes[0].children.push_back((int)turreted.nodes.size() - 1);
+    }
+    const std::vector<uint8_t> turret_glb = formats::GlbWrite(turreted);
+    bool ok = true;
+    for (const auto &[name, bytes] : {std::pair{"benchcraft", &glb}, std::pair{"benchturret", &turret_glb}}) {
+        FILE *f = fopen((root + "/remaster/models/" + name + ".glb").c_str(), "wb");
+        if (!f) return false;
+        ok = ok && fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
+        fclose(f);
+    }
+    std::string types =
+        "velmora-model-types 1\ntype 5 kind=1 def=3\ndef 3 name=benchcraft\n"
+        "type 6 kind=1 def=4\ndef 4 name=benchturret\n";
     return ok && ModelType_LoadTypeDataText("types.txt", &types[0], nullptr, 0);
 }
 
@@ -156,14 +190,17 @@ struct Frame {
     bool ok;
 };
 
-Frame Render(const QorSnapshot *s, QorRemasterAssets *assets, velmora_test::InstructionCounter *counter)
+// `allocations`: tell the frame's allocations apart (their bookkeeping costs instructions of its
+// own, as many as the driver allocates).
+Frame Render(const QorSnapshot *s, QorRemasterAssets *assets, velmora_test::InstructionCounter *counter,
+             bool allocations = true)
 {
     KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
     own_allocations = driver_allocations = 0;
     timespec t0, t1;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     counter->start();
-    counting = 1;
+    counting = allocations;
     KelvoTexture *out = QorRemasterFlight_Render(cb, s, assets, kWidth, kHeight, 0);
     counting = 0;
     const int64_t instructions = counter->stop();
@@ -263,6 +300,165 @@ void BM_FlightFrameFullOverEmpty(benchmark::State &state)
 #endif
 }
 BENCHMARK(BM_FlightFrameFullOverEmpty)->Unit(benchmark::kMillisecond);
+
+// The craft of the turning-parts frame: 256 turret craft on a grid ahead of the camera.
+void FillTurretCraft(QorSnapshot *s)
+{
+    s->opt_asset_count = 1;
+    snprintf(s->opt_assets[0].name, sizeof s->opt_assets[0].name, "benchturret");
+    FillCraft(s);
+    s->flight_object_count = 256;
+    for (uint32_t n = 0; n < s->flight_object_count; ++n) s->flight_objects[n].type = kTurretType;
+}
+
+// Every turret of the snapshot at one angle.
+void SetTurrets(QorSnapshot *s, uint8_t angle)
+{
+    for (uint32_t n = 0; n < s->flight_object_count; ++n)
+        s->flight_objects[n].mesh_states[1][1] = s->flight_objects[n].mesh_states[1][2] = angle;
+}
+
+// Commits the record as a tick of the game, its key light given back as the world's.
+const QorSnapshot *committing;
+void CommitWorld(QorSnapshot *s)
+{
+    s->light_count = committing->light_count;
+    memcpy(s->lights, committing->lights, sizeof s->lights);
+}
+void Commit(QorSnapshot *s)
+{
+    s->time += 8;
+    *QorSnapshot_WriteCopy() = *s;
+    g_gameTime = s->time;
+    committing = s;
+    QorSnapshot_Commit();
+}
+
+// A tick with the turrets at `then`, then the next with them at `now`, committed for a frame.
+void CommitTurrets(QorSnapshot *s, uint8_t then, uint8_t now)
+{
+    SetTurrets(s, then);
+    Commit(s);
+    SetTurrets(s, now);
+    Commit(s);
+}
+
+// The three frames apart, so that a callgrind run (--toggle-collect=*Record*Frame*) counts each
+// on its own; each notes its kind, so that no two are folded into one function.
+volatile int frame_kind;
+__attribute__((noinline)) Frame RecordRestingFrame(QorRemasterAssets *a, velmora_test::InstructionCounter *c)
+{
+    frame_kind = 0;
+    return Render(QorSnapshot_Current(), a, c, false);
+}
+__attribute__((noinline)) Frame RecordHeldFrame(QorRemasterAssets *a, velmora_test::InstructionCounter *c)
+{
+    frame_kind = 1;
+    return Render(QorSnapshot_Current(), a, c, false);
+}
+__attribute__((noinline)) Frame RecordTurningFrame(QorRemasterAssets *a, velmora_test::InstructionCounter *c)
+{
+    frame_kind = 2;
+    return Render(QorSnapshot_Current(), a, c, false);
+}
+
+// The turrets' angles of the tick before and of the frame's, for the frames at rest, held and
+// turning.
+const uint8_t kTurretAngles[3][2] = {{0, 0}, {40, 40}, {40, 43}};
+
+// The frame of one kind (0 resting, 1 held, 2 turning) after its ticks.
+Frame TurretFrame(int kind, QorSnapshot *s, QorRemasterAssets *a, velmora_test::InstructionCounter *c)
+{
+    CommitTurrets(s, kTurretAngles[kind][0], kTurretAngles[kind][1]);
+    return kind == 0 ? RecordRestingFrame(a, c) : kind == 1 ? RecordHeldFrame(a, c) : RecordTurningFrame(a, c);
+}
+
+void BM_FlightFrameTurningPartsOverHeld(benchmark::State &state)
+{
+    if (!velmora_bench::StartPlatform()) return state.SkipWithError("platform start failed");
+    Dl_info self;
+    if (dladdr((const void *)&WriteCraft, &self)) program_base = self.dli_fbase;
+    const std::string root = velmora_test::ScratchRoot("bench") + "/flight-frame";
+    mkdir(root.c_str(), 0755);
+    if (!WriteCraft(root) || !KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, root.c_str()))
+        return state.SkipWithError("the craft could not be written");
+    const std::string resources = std::string(SDL_GetBasePath() ? SDL_GetBasePath() : "./") + "resources";
+    if (!KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str()))
+        return state.SkipWithError("no resources beside the program");
+    char error[256] = "";
+    if (!QorRemasterOptMesh_Init(Kelvo_GetVfs(), error, sizeof error)) return state.SkipWithError(error);
+    QorRemasterShip_Configure(45.0f, 1.0f, 1.5f, 2.0f, 0);
+    QorRemasterAssets *assets = QorRemasterAssets_Create((root + "/remaster").c_str(), 0);
+    std::unique_ptr<QorSnapshot> s(new QorSnapshot());
+    Camera(s.get());
+    FillTurretCraft(s.get());
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    const int synced = QorRemasterShip_SyncAssets(cb, s.get(), 0, 0) == 1 && Kelvo_SubmitCommandBuffer(cb) == 1;
+    if (synced) QorRemasterShip_CommitSyncBatch();
+    const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName("benchturret");
+    if (!assets || !synced || !mesh || !mesh->components[1].rotates || !mesh->components[2].rotates) {
+        QorRemasterAssets_Destroy(assets);
+        return state.SkipWithError("the turret craft's mesh did not load with its turrets");
+    }
+    QorSnapshot_Reset();
+    static const QorSnapshotSources sources = {nullptr, nullptr, CommitWorld};
+    QorSnapshot_SetSources(&sources);
+    velmora_test::InstructionCounter counter;
+    // Warm-up, outside the counted functions: the scene, its targets, the pools and the pipelines
+    // are made here.
+    for (int i = 0; i < 3; ++i) {
+        CommitTurrets(s.get(), 40, 43);
+        Render(QorSnapshot_Current(), assets, &counter);
+    }
+    int64_t instructions[3] = {0, 0, 0};
+    double cpu[3] = {0, 0, 0};
+    long own = 0, driver = 0;
+    uint32_t tables[3] = {0, 0, 0};
+    bool ok = true, counted = true;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const Frame f = TurretFrame(k, s.get(), assets, &counter);
+            ok = ok && f.ok;
+            counted = counted && f.instructions > 0;
+            instructions[k] += f.instructions;
+            cpu[k] += f.cpu_seconds;
+        }
+    }
+    // The tables each kind of frame drew with (none at rest, one a craft held, two turning), and
+    // what each allocated.
+    for (int k = 0; k < 3; ++k) {
+        CommitTurrets(s.get(), kTurretAngles[k][0], kTurretAngles[k][1]);
+        const Frame f = Render(QorSnapshot_Current(), assets, &counter);
+        ok = ok && f.ok;
+        own += f.own, driver += f.driver;
+        const KelvoScene *scene = QorRemasterFlight_Scene();
+        tables[k] = scene ? scene->table_count : 0;
+    }
+    double work[3];
+    for (int k = 0; k < 3; ++k) work[k] = counted ? (double)instructions[k] : cpu[k];
+    if (!counted) state.SetLabel("no instruction counter on this machine: the ratios are of thread CPU time");
+    state.counters["tables_resting"] = tables[0];
+    state.counters["tables_held"] = tables[1];
+    state.counters["tables_turning"] = tables[2];
+    if (work[1] > 0) state.counters["ratio_to_held"] = work[2] / work[1];
+    if (work[1] > work[0]) state.counters["extra_over_current"] = (work[2] - work[1]) / (work[1] - work[0]);
+    const double frames = 3.0;
+    if (counted) state.counters["turning_instructions"] = (double)instructions[2] / (double)state.iterations();
+    state.counters["allocations_per_frame"] = (double)own / frames;
+    state.counters["driver_allocations_per_frame"] = (double)driver / frames;
+    QorSnapshot_SetSources(nullptr);
+    QorSnapshot_Reset();
+    QorRemasterFlight_Shutdown();
+    QorRemasterShip_Shutdown();
+    QorRemasterOptMesh_Reset();
+    QorRemasterAssets_Destroy(assets);
+    if (!ok) state.SkipWithError("a frame failed");
+#if !defined(__SANITIZE_ADDRESS__)
+    else if (own)
+        state.SkipWithError("a flight frame after the first ones allocated");
+#endif
+}
+BENCHMARK(BM_FlightFrameTurningPartsOverHeld)->Unit(benchmark::kMillisecond);
 
 void BM_ShipSyncFramesForModels(benchmark::State &state)
 {

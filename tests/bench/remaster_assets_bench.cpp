@@ -1,7 +1,8 @@
 // The 2D asset resolver's hot paths: a runtime atlas build of a 200-image DAT group (in
 // instructions), a front-end synchronisation of 1,024 named files with nothing left to load
 // against the first one that loads them all (as a ratio, with the allocations the unchanged one
-// makes, which must be none), and the lookups a frame makes.
+// makes, which must be none), the remaster layer's frame on an unchanged tick against a drawn one
+// (likewise), and the lookups a frame makes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_log.h>
 #include "assets/ktx2.h"
 #include "assets/runtime_atlas.h"
@@ -21,6 +23,7 @@
 #include "platform/render_backend.h"
 #include "platform/vfs.h"
 #include "remaster/ui/assets.h"
+#include "remaster/ui/qor_remaster.h"
 #include "support/bench_main/bench_platform.h"
 #include "support/instruction_counter.h"
 
@@ -210,6 +213,99 @@ void BM_FrontendSyncWithNothingToLoad(benchmark::State &state)
     SDL_ResetLogPriorities();
 }
 BENCHMARK(BM_FrontendSyncWithNothingToLoad)->Unit(benchmark::kMicrosecond);
+
+// The remaster layer's frame: what it asks on a host frame whose snapshot tick has not moved
+// (the needs and the presentation of the kept output) against a frame that draws the front end,
+// as a ratio, with the allocations and command buffers the unchanged one makes, which must be
+// none.
+struct LayerFrames {
+    std::unique_ptr<QorSnapshot> snapshot{new QorSnapshot()};
+    QorRemasterHostOps ops = {};
+    long command_buffers = 0, fatal = 0;
+};
+LayerFrames *layer_frames;
+
+const QorSnapshot *BenchSnapshot(void) { return layer_frames->snapshot.get(); }
+KelvoRect BenchFrame(void) { return {0, 0, 1920, 1080}; }
+KelvoRect BenchSafeFrame(void) { return {240, 0, 1440, 1080}; }
+KelvoCommandBuffer *CountedAcquire(void)
+{
+    layer_frames->command_buffers++;
+    return Kelvo_AcquireCommandBuffer();
+}
+uint32_t AcceptLayer(const KelvoTextureLayerDesc *) { return 1; }  // no presentation frame is open
+int CountFatal(const char *)
+{
+    layer_frames->fatal++;
+    return 1;
+}
+
+void BM_RemasterFrameUnchangedTick(benchmark::State &state)
+{
+    if (!velmora_bench::StartPlatform()) return state.SkipWithError("no platform");
+    SDL_SetLogPriorities(SDL_LOG_PRIORITY_WARN);
+    LayerFrames frames;
+    layer_frames = &frames;
+    frames.ops = *QorRemaster_RealHostOps();
+    frames.ops.current_snapshot = BenchSnapshot;
+    frames.ops.presentation_frame = BenchFrame;
+    frames.ops.classic_safe_frame = BenchSafeFrame;
+    frames.ops.acquire_command_buffer = CountedAcquire;
+    frames.ops.submit_texture_layer = AcceptLayer;
+    frames.ops.request_fatal_renderer_error = CountFatal;
+    // The layer's start reads the shipped OPT policy from the resources beside the program.
+    const std::string resources = std::string(SDL_GetBasePath() ? SDL_GetBasePath() : "./") + "resources";
+    if (!KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str()))
+        return state.SkipWithError("no resources beside the program");
+    QorRemaster_SetHostOps(&frames.ops);
+    QorRemasterInitOptions options = {};
+    frames.snapshot->scene_kind = 1;
+    frames.snapshot->tick = 1;
+    if (!QorRemaster_Init(&options)) {
+        QorRemaster_SetHostOps(nullptr);
+        return state.SkipWithError("the remaster layer did not start");
+    }
+    QorRemaster_Frame(16667);  // the first frame synchronises the front end's assets
+    // Drawn frames: a new tick each.
+    const int drawn_count = 64;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < drawn_count; ++i) {
+        frames.snapshot->tick++;
+        QorRemaster_Frame(16667);
+    }
+    const double drawn_us =
+        (double)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count() /
+        drawn_count;
+    frames.command_buffers = 0;
+    int64_t total_ns = 0;
+    long made = 0;
+    for (auto _ : state) {
+        allocations = 0;
+        counting = 1;
+        auto begin = std::chrono::steady_clock::now();
+        QorRemaster_Frame(16667);
+        total_ns +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
+        counting = 0;
+        made += allocations;
+    }
+    const double unchanged_us = (double)total_ns / 1000.0 / (double)state.iterations();
+    state.counters["drawn_frame_us"] = drawn_us;
+    state.counters["unchanged_to_drawn_ratio"] = drawn_us > 0 ? unchanged_us / drawn_us : 0.0;
+    state.counters["command_buffers_per_unchanged_frame"] = (double)frames.command_buffers / state.iterations();
+#if VELMORA_BENCH_COUNTS_ALLOCATIONS
+    state.counters["allocations_per_unchanged_frame"] = (double)made / (double)state.iterations();
+    if (made) state.SkipWithError("an unchanged frame allocated");
+#endif
+    if (frames.command_buffers) state.SkipWithError("an unchanged frame acquired a command buffer");
+    if (frames.fatal) state.SkipWithError("a frame raised a fatal renderer error");
+    QorRemaster_Shutdown();
+    QorRemaster_SetHostOps(nullptr);
+    layer_frames = nullptr;
+    SDL_ResetLogPriorities();
+}
+BENCHMARK(BM_RemasterFrameUnchangedTick)->Unit(benchmark::kMicrosecond);
 
 // The lookups of a frame: a front-end sprite among 1,024 loaded files.
 void BM_FrontendSpriteLookup(benchmark::State &state)

@@ -23,6 +23,7 @@
 #include "mission/mission.h"
 #include "mission/player.h"
 #include "support/flight_world.h"
+#include "support/shipped_type_data.h"
 
 namespace {
 
@@ -222,6 +223,39 @@ TEST_F(BillboardQueueTest, ProjectedSizeRules)
         g_missionHeader.missionKind = (uint8_t)c.kind;
         EXPECT_EQ(SceneBillboard_ProjectedSize(c.type, 256, c.depth), c.size) << c.what;
     }
+    g_tarnholdTunnelBillboardScale = 0.0f;
+}
+
+// The battle station's rings as the shipped type data sizes them: a ring of its own size (its
+// model size, the type's value) is queued and drawn by the tunnel's sprite scale (20) at a size
+// above 0 that falls with depth, under a turned camera.
+TEST_F(BillboardQueueTest, TheShippedRingsAreDrawnSmallerTheFartherOffTheyAre)
+{
+    char error[256] = "";
+    ASSERT_TRUE(velmora_test::LoadShippedTypeData(error, sizeof error)) << error;
+    ModelTypeEntry *e = &g_modelTypeTable[321];
+    ASSERT_GT(e->value, 0);
+    static int frames_table;
+    e->frames = &frames_table, e->line = 10;  // as its frames leave it when they load
+    g_tarnholdTunnelBillboardScale = 20.0f;
+    g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
+    memset(g_objViewMat, 0, sizeof g_objViewMat);  // rolled by 30 degrees
+    g_objViewMat[0][0] = 28377, g_objViewMat[0][1] = -16384, g_objViewMat[1][0] = 16384, g_objViewMat[1][1] = 28377;
+    g_objViewMat[2][2] = 32767;
+    flight_world::place(60, 321, 13, 0, 0, 0)->visualVariant = 2;
+    flight_world::give_mobile(60)->modelSize = (uint16_t)e->value;
+    int32_t nearer = INT32_MAX;
+    for (int32_t depth : {3000, 20000, 60000}) {
+        viewX = 300, viewY = -200, viewZ = depth;
+        g_sceneBillboardQueueCount = 0;
+        SceneBillboard_QueueObjectTextured(60);
+        ASSERT_EQ(g_sceneBillboardQueueCount, 1) << depth;
+        const int32_t size = SceneBillboard_ProjectedSize(321, g_sceneBillboardQueue[0].size, depth);
+        EXPECT_GT(size, 0) << "at depth " << depth;
+        EXPECT_LT(size, nearer) << "at depth " << depth;
+        nearer = size;
+    }
+    g_sceneBillboardQueueCount = 0;
     g_tarnholdTunnelBillboardScale = 0.0f;
 }
 

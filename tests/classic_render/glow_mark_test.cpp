@@ -219,16 +219,31 @@ TEST_F(GlowMarkWorld, RequestsAreRefusedWhenTheyCannotBeMarks)
         const char *what;
         int32_t slot, mark;
         uint8_t effects;
-    } cases[] = {{"hit effects off", 5, 276, 0},
-                 {"type 550", 5, 550, 1},
-                 {"object type 326", 6, 276, 1},
-                 {"a free slot", 30, 276, 1}};
+    } cases[] = {{"hit effects off", 5, 276, 0}, {"object type 326", 6, 276, 1}, {"a free slot", 30, 276, 1}};
     for (const Case &c : cases) {
         g_hitEffectsEnabled = c.effects;
         EXPECT_EQ(GlowMark_QueueRequest(c.slot, 0, c.mark, 1, 1), nullptr) << c.what;
     }
     g_hitEffectsEnabled = 1;
     EXPECT_EQ(g_glowMarkRequestCount, 0);
+    // What hit and the mark it would leave: the station's internal beam segments (type 550) and
+    // the mark kind 550 leave none.
+    struct Source {
+        int32_t source, mark;
+        bool accepted;
+    } sources[] = {{550, 552, false}, {550, 419, false}, {550, 278, false},
+                   {0, 550, false},   {285, 552, true},  {280, 419, true}};
+    for (const Source &c : sources) {
+        const int32_t pending = g_objRenderState[5].glowMarkRequestsPending;
+        const GlowMarkRequest *r = GlowMark_QueueRequest(5, c.source, c.mark, 1, 1);
+        EXPECT_EQ(r != nullptr, c.accepted) << c.source << " leaving " << c.mark;
+        EXPECT_EQ(g_objRenderState[5].glowMarkRequestsPending, pending + (c.accepted ? 1 : 0)) << c.source;
+        if (r) {
+            EXPECT_EQ(r->projectileType, c.source);
+        }
+    }
+    EXPECT_EQ(g_glowMarkRequestCount, 2);
+    GlowMark_ClearPendingRequests();
     for (int i = 0; i < GLOW_MARK_REQUESTS; ++i) ASSERT_NE(GlowMark_QueueRequest(5, 0, 276, 1, 1), nullptr);
     EXPECT_EQ(GlowMark_QueueRequest(5, 0, 276, 1, 1), nullptr) << "the 65th";
     EXPECT_EQ(g_objRenderState[5].glowMarkRequestsPending, 64);

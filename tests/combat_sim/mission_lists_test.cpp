@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat_sim/craft_stats_cache.h"
 #include "combat_sim/mission_setup.h"
 #include "formats/file_tree.h"
 #include "formats/game_text_writer.h"
@@ -24,6 +25,7 @@
 #include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
+#include "support/craft_figures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -393,6 +395,11 @@ class SkirmishFiles : public MissionLists {
             snprintf(g_combatSimSlotNames[s], COMBAT_SIM_SLOT_NAME_BYTES, "Slot %d", s);
         }
     }
+    void TearDown() override
+    {
+        CraftStatsCache_Free();
+        MissionLists::TearDown();
+    }
 };
 
 TEST_F(SkirmishFiles, AUserSaveWritesVersionSixWithTheNameAndComputerFlownSlots)
@@ -512,6 +519,61 @@ TEST_F(SkirmishFiles, OlderVersionsLoadByTheirPartsAndNewerOrCutFilesChangeNothi
         EXPECT_EQ(memcmp(&config, &g_gameConfig, sizeof config), 0) << name;
         EXPECT_TRUE(image == before) << name;
         EXPECT_STREQ(g_combatSimSkirmishFileName, "") << name;
+    }
+}
+
+TEST_F(SkirmishFiles, ChoicesNameTheSlotsValuesAfterARoundTripAndInAnOlderWritersFile)
+{
+    ASSERT_TRUE(velmora_test::WriteCraftFigures(user.path(), {velmora_test::CraftWithWarheads(KESTREL, 4)}));
+    ASSERT_EQ(CraftStatsCache_Load(), 1);
+    for (int s = 0; s < 9; s++) {
+        CombatSimSlot &slot = g_combatSimSlots[s];
+        slot.craftType = KESTREL, slot.craftCount = 1;
+        slot.warhead = (uint8_t)s, slot.countermeasure = (uint8_t)(s % 4), slot.beam = (uint8_t)(s % 3);
+        ASSERT_EQ(MissionSetup_SyncSlotLoadoutSelection(s), 1);
+    }
+    CombatSimSlot slots[COMBAT_SIM_SLOTS];
+    CombatSimLoadout loadouts[COMBAT_SIM_SLOTS];
+    memcpy(slots, g_combatSimSlots, sizeof slots);
+    memcpy(loadouts, g_combatSimLoadoutOptions, sizeof loadouts);
+    ASSERT_EQ(MissionSetup_SaveSkirmishFile("Kept", 0), 1);
+    auto forget = [] {
+        for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
+            g_combatSimSlots[s] = CombatSimSlot{}, g_combatSimSlots[s].flightGroup = -1;
+            MissionSetup_SetSkirmishDefaultLoadout(&g_combatSimLoadoutOptions[s]);
+        }
+    };
+    forget();
+    ASSERT_EQ(MissionSetup_LoadSkirmishFile("Kept.skm", 0), 1);
+    EXPECT_EQ(memcmp(slots, g_combatSimSlots, sizeof slots), 0) << "the same slots";
+    for (int s = 0; s < COMBAT_SIM_SLOTS; s++)
+        EXPECT_EQ(memcmp(&loadouts[s], &g_combatSimLoadoutOptions[s], sizeof loadouts[s]), 0) << "slot " << s;
+
+    // A writer that kept the values as the choices; one choice far outside its list.
+    std::vector<uint8_t> bytes = ReadUser("skirmish/Kept.skm");
+    for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
+        CombatSimLoadout l;
+        uint8_t *at = bytes.data() + SKM_LOADOUTS_OFFSET + (size_t)s * sizeof l;
+        memcpy(&l, at, sizeof l);
+        l.warheadChoice = slots[s].warhead;
+        l.countermeasureChoice = slots[s].countermeasure;
+        l.beamChoice = slots[s].beam;
+        if (s == 12) l.warheadChoice = 5000;
+        memcpy(at, &l, sizeof l);
+    }
+    WriteUser("skirmish/Old.skm", bytes);
+    forget();
+    ASSERT_EQ(MissionSetup_LoadSkirmishFile("Old.skm", 0), 1);
+    for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
+        SCOPED_TRACE(testing::Message() << "slot " << s);
+        const CombatSimSlot &slot = g_combatSimSlots[s];
+        const CombatSimLoadout &o = g_combatSimLoadoutOptions[s];
+        EXPECT_EQ(slot.warhead, slots[s].warhead);
+        ASSERT_GE(o.warheadChoice, 0);
+        ASSERT_LT(o.warheadChoice, o.warheadOptionCount);
+        EXPECT_EQ(o.warheadOptions[o.warheadChoice], slot.warhead);
+        EXPECT_EQ(o.countermeasureOptions[o.countermeasureChoice], slot.countermeasure);
+        EXPECT_EQ(o.beamOptions[o.beamChoice], slot.beam);
     }
 }
 

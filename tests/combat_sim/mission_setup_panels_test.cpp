@@ -92,16 +92,15 @@ class MissionSetupPanels : public velmora_test::SetupRoomTest {
         ShipList_Free();
         ASSERT_EQ(ShipList_Load(), 1);
         const int32_t ratings[8] = {0, 100, 150, 50, 900, 2000, 120, 300};
-        std::vector<uint8_t> rci;
+        std::vector<CraftTechStats> figures;
         for (int32_t type = 1; type <= 7; type++) {
             CraftTechStats s = {};
             s.craftType = type;
             s.warheads = type == KESTREL ? 8 : 0;
             s.combatRating = ratings[type];
-            const uint8_t *b = (const uint8_t *)&s;
-            rci.insert(rci.end(), b, b + sizeof s);
+            figures.push_back(s);
         }
-        ASSERT_TRUE(formats::WriteFile(dir_.path(), "spec.rci", rci));
+        ASSERT_NO_FATAL_FAILURE(WriteCraftFigures(figures));
         ASSERT_EQ(CraftStatsCache_Load(), 1);
     }
     // A fresh single-player skirmish opened, its working file gone.
@@ -331,6 +330,7 @@ TEST_F(MissionSetupPanels, APasteKeepsTheSlotsPlayersAndDropsACraftTheyCannotFly
 {
     ASSERT_NO_FATAL_FAILURE(UseFixtureCraft());
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
+    MissionSetup_SetSkirmishDefaultLoadout(&g_combatSimLoadoutOptions[2]);
     struct {
         uint32_t pilot;
         int32_t copied;
@@ -349,7 +349,7 @@ TEST_F(MissionSetupPanels, APasteKeepsTheSlotsPlayersAndDropsACraftTheyCannotFly
         copied.craftType = (uint16_t)c.copied;
         copied.craftCount = 2;
         copied.extraWaves = 1;
-        copied.warhead = 3;
+        copied.warhead = 3, copied.countermeasure = 2, copied.beam = 1;
         copied.role = 4;
         g_missionSetupSlotEditBackup = copied;
         g_missionSetupSlotEditBackupValid = 1;
@@ -365,8 +365,61 @@ TEST_F(MissionSetupPanels, APasteKeepsTheSlotsPlayersAndDropsACraftTheyCannotFly
         EXPECT_EQ(s.craftCount, c.count);
         EXPECT_EQ(s.extraWaves, c.waves);
         EXPECT_EQ(s.warhead, c.copied == KESTREL ? 3 : 0) << "a craft without warheads carries none";
-        EXPECT_EQ(g_combatSimLoadoutOptions[2].warheadChoice, s.warhead);
+        const CombatSimLoadout &o = g_combatSimLoadoutOptions[2];
+        EXPECT_EQ(o.warheadOptions[o.warheadChoice], s.warhead) << "the choice names the pasted warhead";
+        EXPECT_EQ(o.countermeasureOptions[o.countermeasureChoice], s.countermeasure);
+        EXPECT_EQ(o.beamOptions[o.beamChoice], s.beam);
     }
+}
+
+TEST_F(MissionSetupPanels, TheWarheadStepsWalkTheListInItsOrderAndACopyPastesWithItsChoices)
+{
+    ASSERT_NO_FATAL_FAILURE(UseFixtureCraft());
+    ASSERT_NO_FATAL_FAILURE(OpenSkirmish());
+    enum { WARHEAD_ROW = 183 + 15 + 5 };  // the row under the waves
+    // The list runs 0, 3, 4, 2, 1, 5, 6, 7, 8: right takes the next entry, left the one before.
+    struct {
+        uint8_t warhead, right, left;
+    } cases[] = {{3, 4, 0}, {1, 5, 2}, {8, 0, 7}, {0, 3, 8}};
+    for (const auto &c : cases) {
+        for (int right : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "warhead " << +c.warhead << (right ? " right" : " left"));
+            CombatSimSlot &stored = g_combatSimSlots[0];
+            stored.craftType = KESTREL, stored.warhead = c.warhead;
+            MissionSetup_OpenSlotEditor(0, 0);
+            Frame(At(600, 300));
+            if (right)
+                ClickAt(300, WARHEAD_ROW);
+            else
+                RightClickAt(300, WARHEAD_ROW);
+            const CombatSimLoadout &o = g_combatSimLoadoutOptions[0];
+            EXPECT_EQ(+g_selectedCombatSimSlot.warhead, right ? c.right : c.left);
+            EXPECT_EQ(o.warheadOptions[o.warheadChoice], g_selectedCombatSimSlot.warhead) << "the choice follows";
+            g_missionSetupActivePanel = MISSION_SETUP_PANEL_TEAMS;
+        }
+    }
+
+    // Slot 0's loadout copied by its button and pasted onto slot 1 by its own.
+    CombatSimSlot &from = g_combatSimSlots[0];
+    from.craftType = KESTREL, from.warhead = 1, from.countermeasure = 2, from.beam = 1;
+    MissionSetup_OpenSlotEditor(0, 0);
+    Frame(At(600, 300));
+    ClickAt(370, 390);  // "copysetting", after done and clear
+    ASSERT_EQ(g_missionSetupSlotEditBackupValid, 1);
+    ASSERT_NO_FATAL_FAILURE(PressDone());
+    MissionSetup_OpenSlotEditor(1, 0);
+    Frame(At(600, 300));
+    ClickAt(420, 390);  // "pastesetting", the last of four
+    ASSERT_NO_FATAL_FAILURE(PressDone());
+    const CombatSimSlot &to = g_combatSimSlots[1];
+    const CombatSimLoadout &o = g_combatSimLoadoutOptions[1];
+    EXPECT_EQ(to.craftType, KESTREL);
+    EXPECT_EQ(+to.warhead, 1);
+    EXPECT_EQ(+to.countermeasure, 2);
+    EXPECT_EQ(+to.beam, 1);
+    EXPECT_EQ(o.warheadChoice, 4) << "warhead 1 is the list's fifth entry";
+    EXPECT_EQ(o.countermeasureOptions[o.countermeasureChoice], 2);
+    EXPECT_EQ(o.beamOptions[o.beamChoice], 1);
 }
 
 TEST_F(MissionSetupPanels, TeamBlocksStandApartByTheGapOfTheirCount)

@@ -246,6 +246,7 @@ TEST_F(MissionSetupRoom, AnEntryAfterAFlightKeepsTheSetUpAndGivesTheSlotsTheirDe
     for (int after_flight : {1, 0}) {
         SCOPED_TRACE(after_flight);
         std::remove((dir_.path() + "/skirmish/temp/temp6753908.skm").c_str());
+        ASSERT_NO_FATAL_FAILURE(WriteCraftFigures({velmora_test::CraftWithWarheads(1, 4)}));  // the Kestrel
         StoreBlock(0, SKIRMISH);
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, SKIRMISH);
         ASSERT_EQ(MissionSetup_LoadSkirmishFile("Raiders.skm", 1), 1);
@@ -264,11 +265,18 @@ TEST_F(MissionSetupRoom, AnEntryAfterAFlightKeepsTheSetUpAndGivesTheSlotsTheirDe
         if (after_flight) {
             CombatSimLoadout defaults;
             MissionSetup_SetSkirmishDefaultLoadout(&defaults);
+            // Each choice is the index of the slot's value in its list (warhead 2 is the fourth).
+            auto index_of = [](const int32_t *options, int32_t value) {
+                for (int32_t i = 0; i < 6; i++)
+                    if (options[i] == value) return i;
+                return -1;
+            };
+            EXPECT_EQ(g_combatSimLoadoutOptions[0].warheadChoice, 3);
             for (int s = 0; s < COMBAT_SIM_SLOTS; s++) {
                 CombatSimLoadout expected = defaults;
-                expected.warheadChoice = slots[s].warhead;
-                expected.countermeasureChoice = slots[s].countermeasure;
-                expected.beamChoice = slots[s].beam;
+                expected.warheadChoice = index_of(defaults.warheadOptions, slots[s].warhead);
+                expected.countermeasureChoice = index_of(defaults.countermeasureOptions, slots[s].countermeasure);
+                expected.beamChoice = index_of(defaults.beamOptions, slots[s].beam);
                 EXPECT_EQ(memcmp(&expected, &g_combatSimLoadoutOptions[s], sizeof expected), 0) << "slot " << s;
             }
         } else {

@@ -561,7 +561,7 @@ TEST_F(SetupSlots, SyncFindsTheChoicesAndTheFlightGetsTheSlotsLoadout)
     EXPECT_EQ(Mission_GetPilotRosterInt(0, 56), 2) << "countermeasures";
 }
 
-TEST_F(SetupSlots, SkirmishSyncIndexesTheDefaultListsByValue)
+TEST_F(SetupSlots, SkirmishSyncStoresTheIndexOfEachValueInItsDefaultList)
 {
     flight_world::mission_type(KESTREL, 10, 0);
     WriteCache(user.path(), {Rating(KESTREL, 100), Rating(MULE, 100)}, 96);
@@ -569,16 +569,29 @@ TEST_F(SetupSlots, SkirmishSyncIndexesTheDefaultListsByValue)
     g_cachedCraftTechStats[1].warheads = 0;  // the Mule carries no warheads
     LoadSkirmish(2);
     CombatSimSlot &s = g_combatSimSlots[4];
-    s.craftType = KESTREL, s.warhead = 4, s.beam = 2, s.countermeasure = 3;
-    ASSERT_EQ(MissionSetup_SyncSlotLoadoutSelection(4), 1);
     const CombatSimLoadout &o = g_combatSimLoadoutOptions[4];
-    EXPECT_EQ(o.warheadChoice, 4);
-    EXPECT_EQ(o.beamChoice, 2);
-    EXPECT_EQ(o.countermeasureChoice, 3);
+    s.craftType = KESTREL;
+    // The warhead list is out of value order (0, 3, 4, 2, 1, ...): each choice names its value.
+    for (uint8_t warhead = 0; warhead <= 8; warhead++) {
+        s.warhead = warhead, s.countermeasure = warhead % 4, s.beam = warhead % 3;
+        ASSERT_EQ(MissionSetup_SyncSlotLoadoutSelection(4), 1);
+        SCOPED_TRACE(testing::Message() << "warhead " << +warhead);
+        ASSERT_GE(o.warheadChoice, 0);
+        ASSERT_LT(o.warheadChoice, o.warheadOptionCount);
+        EXPECT_EQ(o.warheadOptions[o.warheadChoice], warhead);
+        EXPECT_EQ(o.countermeasureOptions[o.countermeasureChoice], warhead % 4);
+        EXPECT_EQ(o.beamOptions[o.beamChoice], warhead % 3);
+        EXPECT_EQ(+s.warhead, warhead) << "a craft with warheads keeps its own";
+    }
+    s.warhead = 3, s.countermeasure = 2, s.beam = 1;
+    ASSERT_EQ(MissionSetup_SyncSlotLoadoutSelection(4), 1);
+    EXPECT_EQ(o.warheadChoice, 1) << "warhead 3 is the list's second entry";
     s.craftType = MULE;
     ASSERT_EQ(MissionSetup_SyncSlotLoadoutSelection(4), 1);
     EXPECT_EQ(+s.warhead, 0) << "a craft without warheads";
     EXPECT_EQ(o.warheadChoice, 0);
+    EXPECT_EQ(o.countermeasureOptions[o.countermeasureChoice], 2);
+    EXPECT_EQ(o.beamOptions[o.beamChoice], 1);
 }
 
 }  // namespace

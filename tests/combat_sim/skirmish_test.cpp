@@ -3,9 +3,12 @@
 // through the flight's mission loader.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <signal.h>
 #include <string.h>
+// The file-size limit of the failing write (Linux only; this binary also runs under Wine).
+#if !defined(_WIN32)
+#include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -505,6 +508,7 @@ TEST_F(Skirmish, AFileThatCannotBeWrittenWholeIsNotKept)
     EXPECT_TRUE(image == before) << "the image is not touched";
     EXPECT_EQ(g_combatSimSlots[8].flightGroup, 1);
 
+#if !defined(_WIN32)
     // A write that fails half-way leaves the old file as it was and no partial file.
     struct rlimit kept;
     getrlimit(RLIMIT_FSIZE, &kept);
@@ -518,10 +522,10 @@ TEST_F(Skirmish, AFileThatCannotBeWrittenWholeIsNotKept)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(FileBytes() == good);
     EXPECT_FALSE(Exists("user/skirmish/temp.vyx.tmp"));
+#endif
 }
 
-// The generated mission of a fixed set-up as text, against the tree's golden copy; with
-// VELMORA_UPDATE_GOLDEN set the copy is written instead.
+// The generated mission of a fixed set-up as text, for the tree's golden copies.
 std::string Dump(const std::vector<uint8_t> &file, int count)
 {
     std::ostringstream out;
@@ -549,6 +553,22 @@ std::string Dump(const std::vector<uint8_t> &file, int count)
     return out.str();
 }
 
+// The text against the tree's golden copy tests/combat_sim/golden/<name>; with
+// VELMORA_UPDATE_GOLDEN set the copy is written instead.
+void ExpectGolden(const std::string &text, const char *name)
+{
+    const std::string path = std::string(VELMORA_SOURCE_DIR) + "/tests/combat_sim/golden/" + name;
+    if (getenv("VELMORA_UPDATE_GOLDEN")) {
+        std::ofstream(path) << text;
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(text, golden.str());
+}
+
 TEST_F(Skirmish, GoldenMissionOfTwoTeamsWithOwnRegions)
 {
     Configure(Settings{}, {{0, FIGHTER, 1, 1, 0, 1, 1},
@@ -559,17 +579,24 @@ TEST_F(Skirmish, GoldenMissionOfTwoTeamsWithOwnRegions)
                            {10, FREIGHTER, 0}});
     g_gameConfig.team_goal[0] = 4;
     ASSERT_EQ(Skirmish_GenerateMission("temp.vyx"), 1);
-    const std::string text = Dump(FileBytes(), Count());
-    const std::string path = std::string(VELMORA_SOURCE_DIR) + "/tests/combat_sim/golden/skirmish_two_teams_seed7.txt";
-    if (getenv("VELMORA_UPDATE_GOLDEN")) {
-        std::ofstream(path) << text;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(text, golden.str());
+    ExpectGolden(Dump(FileBytes(), Count()), "skirmish_two_teams_seed7.txt");
+}
+
+// The placements that turn angles into positions: the mine field's ring and arcs, and the
+// flights placed beside the one before them in the same region. The golden copy holds the file's
+// hash, so the Windows program (this binary also runs under Wine) must write the same bytes.
+TEST_F(Skirmish, GoldenMissionOfAMineFieldWithFlightsBesideTheirLeaders)
+{
+    Settings s;
+    s.own = 0, s.environment = 2, s.distance = 2, s.seed = 11;
+    Configure(s, {{0, FIGHTER, 1, 1, 0, 2, 3},
+                  {1, FIGHTER, 2},
+                  {2, FREIGHTER, 3, 0, 1},
+                  {8, FIGHTER, 1},
+                  {9, FIGHTER, 2},
+                  {10, STATION, 4, 0, 1}});
+    ASSERT_EQ(Skirmish_GenerateMission("temp.vyx"), 1);
+    ExpectGolden(Dump(FileBytes(), Count()), "skirmish_mines_seed11.txt");
 }
 
 }  // namespace

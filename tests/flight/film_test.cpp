@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "gamedata/object_type.h"
 #include "gamedata/pilot.h"
 #include "hangar/hangar.h"
+#include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
 #include "host/runtime/memory.h"
@@ -29,6 +31,7 @@
 #include "net/flight_sync.h"
 #include "support/flight_world.h"
 #include "support/test_support.h"
+#include "support/world_state_bytes.h"
 
 namespace {
 
@@ -99,6 +102,8 @@ class Film : public World {
         g_escapePodPilotFlightGroupIdx = -1;
         g_inHangarReady = 0;
         g_useHardware3D = saved_hardware_;
+        g_missionHeader.missionKind = 0;
+        QorModernFlightTiming_Reset();  // a case's high-rate session ends with it
         World::TearDown();
     }
     int32_t saved_hardware_ = 0;
@@ -416,6 +421,47 @@ TEST_F(Film, TheStartBlockComesBackAsItWasWritten)
     EXPECT_EQ(File_Tell(g_filmFile), (int32_t)film.size()) << "the reader took every byte the writer wrote";
 }
 
+// A film carries the flight groups' finish record in its world state; a film recorded before the
+// record had a place (its world state without the finish block, format 0) still plays, with
+// nobody finished.
+TEST_F(Film, AFilmRecordedBeforeTheFinishRecordStillPlays)
+{
+    SetStart(1);
+    laser_regions = 1;
+    g_escapePodPilotFlightGroupIdx = -1;
+    ASSERT_EQ(Mission_RecordFlightGroupFinish(1, 42), 1);
+    const StartState recorded = GetStart();
+    const Bytes now = Record();
+    const size_t world = (size_t)kStartAt + 4 + kMissionBytes;
+    const uint32_t n = Get32(now, world);
+    const Bytes state(now.begin() + (long)world + 4, now.begin() + (long)(world + 4 + n));
+    ASSERT_EQ(Get32(state, world_state_bytes::FinishBlockAt(state, 1) + 4), 42u) << "group 1's finish time";
+    const Bytes old_state = world_state_bytes::BeforeTheFinishBlock(state, 1, 0);
+    Bytes old(now.begin(), now.begin() + (long)world + 4);
+    Put32(old, world, (uint32_t)old_state.size());
+    old.insert(old.end(), old_state.begin(), old_state.end());
+    old.insert(old.end(), now.begin() + (long)(world + 4 + n), now.end());
+    for (const Bytes *film : {&now, (const Bytes *)&old}) {
+        const int before = film == &old;
+        SCOPED_TRACE(before ? "recorded before" : "recorded now");
+        SetStart(2);
+        StartState expect = recorded;
+        expect.group = GetStart().group;  // no slot stored for group -1
+        memset(g_missionFlightRuntimeState.groupFinishSeconds, 0x11,
+               sizeof g_missionFlightRuntimeState.groupFinishSeconds);
+        ASSERT_EQ(Open(*film), 1);
+        int32_t target = 0;
+        ASSERT_EQ(Film_ReadStartBlock(&target), 1);
+        EXPECT_EQ(target, 508);
+        ExpectSame(GetStart(), expect, before ? "before the finish record" : "with it");
+        EXPECT_EQ(g_missionFlightRuntimeState.groupFinishSeconds[1], before ? 0 : 42);
+        EXPECT_EQ(g_missionFlightRuntimeState.groupFinished[1], before ? 0 : 1);
+        EXPECT_EQ(g_missionFlightRuntimeState.groupFinishSeconds[0], 0);
+        EXPECT_EQ(File_Tell(g_filmFile), (int32_t)film->size());
+        Film_ResetState();
+    }
+}
+
 TEST_F(Film, WhatTheWriterLeavesOutTakesNoBytes)
 {
     g_escapePodPilotFlightGroupIdx = -1;
@@ -519,6 +565,139 @@ TEST_F(Film, ADamagedStartBlockEndsThePlayback)
         EXPECT_EQ(g_debrisDensityLevel, 4) << c.what << ": nothing after the damage is applied";
         EXPECT_EQ(g_worldStateBuffer, nullptr) << c.what;
         Film_ResetState();
+    }
+}
+
+// The reactor's high-step-rate values, a set of each bound's edge, and back to the reset state.
+struct HighRateState {
+    int32_t words[11];
+    double directed[3];
+    int16_t light;
+};
+int32_t *const kHighRateWords[11] = {
+    &g_modernTarnholdReactorCylinderYawRemainder,
+    &g_modernTarnholdReactorRandomDriftRemainderX,
+    &g_modernTarnholdReactorRandomDriftRemainderY,
+    &g_modernTarnholdReactorRandomDriftRemainderZ,
+    &g_modernTarnholdReactorRandomDriftX,
+    &g_modernTarnholdReactorRandomDriftY,
+    &g_modernTarnholdReactorRandomDriftZ,
+    &g_modernTarnholdReactorCoreDriftSpeedRemainder,
+    &g_modernTarnholdReactorCorePitchRemainder,
+    &g_modernTarnholdReactorShockwaveDistanceRemainder,
+    &g_modernTarnholdReactorShockwaveFalloffRemainder,
+};
+double *const kDirected[3] = {&g_modernTarnholdReactorCoreDirectedDriftRemainderX,
+                              &g_modernTarnholdReactorCoreDirectedDriftRemainderY,
+                              &g_modernTarnholdReactorCoreDirectedDriftRemainderZ};
+const HighRateState kEdges = {{235, -235, 6, -1, 749, -750, 750, 200, -235, 235, 7 * 2500}, {0.25, -0.5, 0.999}, 5119};
+void SetHighRate(const HighRateState &h)
+{
+    for (int i = 0; i < 11; ++i) *kHighRateWords[i] = h.words[i];
+    for (int i = 0; i < 3; ++i) *kDirected[i] = h.directed[i];
+    g_modernTarnholdShockwaveLightValue = h.light;
+}
+HighRateState GetHighRate()
+{
+    HighRateState h;
+    memset(&h, 0, sizeof h);
+    for (int i = 0; i < 11; ++i) h.words[i] = *kHighRateWords[i];
+    for (int i = 0; i < 3; ++i) h.directed[i] = *kDirected[i];
+    h.light = g_modernTarnholdShockwaveLightValue;
+    return h;
+}
+bool operator==(const HighRateState &a, const HighRateState &b)
+{
+    return memcmp(a.words, b.words, sizeof a.words) == 0 && memcmp(a.directed, b.directed, sizeof a.directed) == 0 &&
+           a.light == b.light;
+}
+
+// A battle-station film of the classic step rate is the classic film with the station's block after
+// the world state, byte for byte, whatever high-rate values the flight holds. At the high step rate
+// it is of version 6: the reactor's high-rate state follows the station's block and the step
+// rate's gates (as the step found them) follow the last item; playback takes both back, and refuses
+// a value no step could leave. A version-5 station film leaves them as the playback's flight has them.
+TEST_F(Film, AStationFilmCarriesTheHighRateStateOnlyAtTheHighStepRate)
+{
+    Tarnhold_ResetState();
+    SetHighRate(kEdges);
+    const Bytes plain = Record();
+    g_missionHeader.missionKind = TARNHOLD_MISSION_KIND;
+    const Bytes classic = Record();
+    ASSERT_EQ(Film_ArmRecording(), 1);
+    g_filmRecording = 2;
+    ASSERT_EQ(Tarnhold_WriteFilmStateBlock(), 1);
+    ASSERT_EQ(Film_EndRecording(), 1);
+    const Bytes block = File("film/tempfilm.tmp");
+    const size_t world = (size_t)kStartAt + 4 + kMissionBytes, station = world + 4 + Get32(plain, world);
+    Bytes expect = plain;
+    expect.insert(expect.begin() + (long)station, block.begin(), block.end());
+    EXPECT_TRUE(classic == expect) << "the classic film: " << classic.size() << " bytes, " << expect.size()
+                                   << " expected";
+    EXPECT_EQ(classic[2] | classic[3] << 8, FILM_VERSION);
+
+    QorModernFlightTiming_Configure(1);
+    QorModernFlightTiming_BeginSession(1);
+    const uint16_t gates[QOR_FLIGHT_TIMING_GATES] = {3, 5, 6, 7};
+    QorModernFlightTiming_SetStepStartGates(gates);
+    const Bytes high = Record();
+    EXPECT_EQ(high[2] | high[3] << 8, FILM_VERSION_HIGH_RATE);
+    const size_t item = station + block.size(), gates_at = high.size() - FILM_FIRST_STEP_HEADER_BYTES - 8;
+    ASSERT_EQ(high.size(), classic.size() + TARNHOLD_FILM_HIGH_RATE_BYTES + 8);
+    Bytes without = high;
+    without.erase(without.begin() + (long)gates_at, without.begin() + (long)gates_at + 8);
+    without.erase(without.begin() + (long)item, without.begin() + (long)item + TARNHOLD_FILM_HIGH_RATE_BYTES);
+    without[2] = (uint8_t)FILM_VERSION;
+    EXPECT_TRUE(without == classic) << "the classic film and the two items";
+    for (int i = 0; i < 11; ++i) EXPECT_EQ((int32_t)Get32(high, item + 4 * i), kEdges.words[i]) << "value " << i;
+
+    const uint16_t cleared[QOR_FLIGHT_TIMING_GATES] = {0, 0, 0, 0};
+    auto play = [&](const Bytes &film) {
+        Tarnhold_ResetReactorState();
+        QorModernFlightTiming_SetStepStartGates(cleared);
+        g_flightMissionEndPending = 0;
+        EXPECT_EQ(Open(film), 1);
+        int32_t target = 0;
+        const int32_t ok = Film_ReadStartBlock(&target);
+        Film_ResetState();
+        return ok;
+    };
+    ASSERT_EQ(play(high), 1);
+    EXPECT_TRUE(GetHighRate() == kEdges) << "the reactor's high-rate state comes back";
+    uint16_t back[QOR_FLIGHT_TIMING_GATES];
+    QorModernFlightTiming_GetStepStartGates(back);
+    EXPECT_EQ(memcmp(back, gates, sizeof back), 0) << "the gates come back";
+    ASSERT_EQ(play(classic), 1);
+    EXPECT_TRUE(GetHighRate() == HighRateState{}) << "a version-5 film carries none";
+
+    const double one = 1.0, nan = std::numeric_limits<double>::quiet_NaN();
+    auto bytes_of = [](const void *p, size_t n) {
+        return std::vector<uint8_t>((const uint8_t *)p, (const uint8_t *)p + n);
+    };
+    const int32_t over = 236, held = 751, falloff = 7 * 2500 + 1, under = -1;
+    const int16_t dim = 3071, bright = 5120;
+    const uint16_t gate = QOR_FLIGHT_TIMING_GATE_MAX + 1;
+    const struct {
+        const char *what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a cylinder remainder of 236", item, bytes_of(&over, 4)},
+        {"a held drift of 751", item + 4 * 5, bytes_of(&held, 4)},
+        {"a falloff held past seven ticks", item + 4 * 10, bytes_of(&falloff, 4)},
+        {"a negative falloff", item + 4 * 10, bytes_of(&under, 4)},
+        {"a directed remainder of 1", item + 44, bytes_of(&one, 8)},
+        {"a directed remainder that is no number", item + 44 + 16, bytes_of(&nan, 8)},
+        {"a light value of 3,071", item + 68, bytes_of(&dim, 2)},
+        {"a light value of 5,120", item + 68, bytes_of(&bright, 2)},
+        {"a gate past its largest", gates_at + 2, bytes_of(&gate, 2)},
+    };
+    for (const auto &c : cases) {
+        Bytes film = high;
+        memcpy(film.data() + c.at, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(play(film), 0) << c.what;
+        EXPECT_EQ(g_flightMissionEndPending, 1) << c.what;
+        EXPECT_TRUE(c.at >= gates_at || GetHighRate() == HighRateState{}) << c.what << ": nothing of it is taken";
     }
 }
 

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "audio/sound_device_recorder.h"
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"
 #include "flight/flight_display.h"
 #include "flight/flight_render.h"
 #include "flight/flight_text.h"
 #include "flight/flight_view.h"
+#include "frontend/frontend_cursor.h"
 #include "frontend/frontend_input.h"
 #include "frontend/frontend_screen.h"
 #include "gamedata/string_table.h"
@@ -162,6 +164,115 @@ TEST_F(FlightModal, TheDefaultFilmNamePassesTheNameFilter)
     Keyboard_EnqueueChar(27);
     for (int i = 0; i < 4 && result == -1; ++i) result = save_frame();
     EXPECT_EQ(result, 0) << "Esc cancels";
+}
+
+// The front end's screen stack full: no modal can open until its levels come off again.
+int FillScreenStack()
+{
+    int levels = 0;
+    while (FrontendScreen_PushState(nullptr, nullptr)) levels++;
+    return levels;
+}
+
+// The prompt loads the front end's sound list for its buttons and lets it go again when it closes,
+// and when its modal cannot open: the flight keeps its own sounds and no others.
+TEST_F(FlightModal, ThePromptLetsItsSoundListGoWhenItClosesAndWhenItCannotOpen)
+{
+    ASSERT_EQ(sound_recorder::Install(), 1);
+    const std::vector<int16_t> samples(64, 1000);
+    for (const char *wav : {"sfx/click.wav", "sfx/door.wav", "sfx/engine.wav"})
+        formats::WriteFile(root, wav, formats::WavPcm16(samples.data(), samples.size(), 1, 22050));
+    formats::WriteText(root, "sfx/sfx.lst", "sounds\nsfx\\click.wav buttonsound\nsfx\\door.wav door\n");
+    ASSERT_EQ(FrontendSound_LoadSound("sfx\\engine.wav", "engine"), 1) << "a sound of the flight's own";
+    const int32_t before = g_frontendSoundBufferCount;
+    write("tempfilm.tmp", "rec");
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opened and closed" : "could not open");
+        const int levels = opens ? 0 : FillScreenStack();
+        const int32_t first = save_frame();
+        if (opens) {
+            ASSERT_EQ(first, -1) << "the prompt opens";
+            EXPECT_EQ(g_frontendSoundBufferCount, before + 2) << "with the list's two sounds";
+            EXPECT_GE(FrontendSound_FindBufferByName("buttonsound"), 0);
+            ASSERT_EQ(save_frame(), -1) << "its first frame";
+            Keyboard_EnqueueChar(27);
+            int32_t result = -1;
+            for (int i = 0; i < 4 && result == -1; ++i) result = save_frame();
+            EXPECT_EQ(result, 0) << "Esc closed it";
+        } else {
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(FrontendScreen_GetModalStatus(), FRONTEND_MODAL_OPEN_FAILED);
+        }
+        EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+        EXPECT_EQ(g_frontendSoundBufferCount, before);
+        EXPECT_LT(FrontendSound_FindBufferByName("buttonsound"), 0);
+        EXPECT_LT(FrontendSound_FindBufferByName("door"), 0);
+        EXPECT_GE(FrontendSound_FindBufferByName("engine"), 0) << "the flight's own sound stays";
+        for (int i = 0; i < levels; i++) FrontendScreen_PopState();
+    }
+    Sound_Shutdown_Sound_Engine();
+    FrontendSound_ShutdownDirectSound();
+    sound_recorder::Reset();
+}
+
+std::string QueuedChars()
+{
+    std::string queued;
+    while (int32_t c = Keyboard_DequeueChar()) queued += (char)c;
+    return queued;
+}
+
+// The name view's keys: Esc leaves with the character typed after it, a click on cancel leaves
+// what was typed ahead; Enter on a name whose film exists asks whether to replace it, and Esc on
+// that question goes back to the name, the cursor at the field again.
+TEST_F(FlightModal, TheNameViewsKeys)
+{
+    const struct {
+        const char *what, *queued;
+        int32_t clicked, cancelled;
+        const char *left;
+    } cases[] = {
+        {"Esc then a",
+         "\x1b"
+         "a",
+         0, 1, ""},
+        {"a click on cancel with a queued", "a", 1, 1, "a"},
+        {"Esc alone", "\x1b", 0, 1, ""},
+        {"a typed, no click", "a", 0, 0, "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Keyboard_FlushCharBuffer();
+        for (const char *k = c.queued; *k; ++k) Keyboard_EnqueueChar((uint8_t)*k);
+        EXPECT_EQ(FilmNamePrompt_TakeCancel(c.clicked), c.cancelled);
+        EXPECT_EQ(QueuedChars(), c.left);
+    }
+
+    write("tempfilm.tmp", "rec");
+    write("night.flm", "old");
+    ASSERT_EQ(save_frame(), -1) << "the prompt opens";
+    ASSERT_EQ(save_frame(), -1) << "its first frame";
+    snprintf(g_filmNamePromptName, sizeof g_filmNamePromptName, "%s", "night");
+    int32_t x = 0, y = 0;
+    FrontendCursor_GetPos(&x, &y);
+    EXPECT_EQ(x * 1000 + y, 90 * 1000 + 236) << "the cursor starts at the field";
+    Keyboard_EnqueueChar(13);
+    ASSERT_EQ(save_frame(), -1);
+    EXPECT_EQ(g_filmNamePromptOverwriteConfirm, 1) << "Enter on an existing name asks to replace it";
+    FrontendCursor_GetPos(&x, &y);
+    EXPECT_EQ(x * 1000 + y, 556 * 1000 + 236) << "the cursor on the question's buttons";
+    Keyboard_EnqueueChar(27);
+    ASSERT_EQ(save_frame(), -1) << "Esc on the question keeps the prompt open";
+    EXPECT_EQ(g_filmNamePromptOverwriteConfirm, 0) << "back to the name";
+    EXPECT_STREQ(g_filmNamePromptName, "night");
+    FrontendCursor_GetPos(&x, &y);
+    EXPECT_EQ(x * 1000 + y, 90 * 1000 + 236) << "the cursor back at the field";
+    Keyboard_EnqueueChar(27);
+    int32_t result = -1;
+    for (int i = 0; i < 4 && result == -1; ++i) result = save_frame();
+    EXPECT_EQ(result, 0) << "Esc in the name view cancels";
+    EXPECT_EQ(read("night.flm"), "old");
+    EXPECT_EQ(read("tempfilm.tmp"), "rec");
 }
 
 // The alert box's own fills and characters, seen through the render callbacks.

@@ -119,6 +119,49 @@ TEST(FlightOrientation, ApplyPitchYawKeepsAnglesWithoutTurns)
     EXPECT_NEAR(o.pitch, 0, 2) << "a quarter turn of pitch from level points the nose straight up";
 }
 
+// The turn's exact results, the same on every build (this binary also runs under Wine): level
+// and at the poles (pitch 0x4000 and its neighbours), at a half turn of each angle, with the
+// largest changes, and four turns in which an angle lands on a tie of the rounding to units
+// (-20504.5, -23493.5, 27087.5, -21209.5), which goes to the even unit.
+TEST(FlightOrientation, ApplyPitchYawGivesThePinnedAnglesOnEveryBuild)
+{
+    const struct {
+        QorOrientation source;
+        int16_t pitch_change, yaw_change;
+        QorOrientation expected;
+    } cases[] = {
+        {{0, 0, 0}, 0, 0, {-32768, 0, -32768}},
+        {{0, 0, 0}, 1000, 0, {-32768, 1000, -32768}},
+        {{0, 0, 0}, 0, 1000, {-16384, 1000, 16384}},
+        {{0, 0, 0}, -1000, -1000, {8169, 1413, -8217}},
+        {{0, 16384, 0}, 0, 0, {-1, 16384, -1}},
+        {{0, 16384, 0}, 0, 500, {-501, 16384, -1}},
+        {{0, -16384, 0}, 0, -500, {32268, 16384, -32768}},
+        {{0, 16383, 0}, 0, 700, {-701, 16383, 1}},
+        {{0, 16385, 0}, 300, 0, {-1, 16085, -1}},
+        {{32767, 0, 0}, 0, 0, {-32768, 0, 1}},
+        {{-32768, 0, 0}, 0, 0, {-32768, 0, -2}},
+        {{0, -32768, 0}, 0, 0, {-1, 32766, -1}},
+        {{0, 0, -32768}, 0, 0, {-32768, 0, -2}},
+        {{0, 0, 16384}, 0, 800, {2, 800, 16384}},
+        {{0, 0, -16384}, 800, 0, {16384, 800, -32768}},
+        {{1000, 2000, 3000}, 0, 0, {1001, 2000, 3001}},
+        {{4000, 8000, 0}, 1500, 2000, {674, 6730, 2402}},
+        {{-20000, 12345, 30000}, 32767, -32768, {-20002, 12345, -2768}},
+        {{17859, 20813, 28558}, -246, -209, {17756, 20504, 28515}},
+        {{-24006, -13373, -2284}, 224, 558, {9274, 13716, 30340}},
+        {{-30328, 21066, -5666}, -184, -81, {-30358, 21265, -5680}},
+        {{354, -20950, -420}, 310, -840, {32170, 21210, 31946}},
+    };
+    for (const auto &c : cases) {
+        QorOrientation o;
+        QorOrientation_ApplyPitchYaw(&o, &c.source, c.pitch_change, c.yaw_change);
+        EXPECT_EQ(o.yaw, c.expected.yaw) << c.source.yaw << " " << c.source.pitch << " " << c.source.roll;
+        EXPECT_EQ(o.pitch, c.expected.pitch) << c.source.yaw << " " << c.source.pitch << " " << c.source.roll;
+        EXPECT_EQ(o.roll, c.expected.roll) << c.source.yaw << " " << c.source.pitch << " " << c.source.roll;
+    }
+}
+
 TEST_F(FlightOrient, CameraShadowFollowsTheIntegerRows)
 {
     FVIEW_BuildCameraOrientNoTurret(0, 0x4000, 0, 0, 0, 0, -1);

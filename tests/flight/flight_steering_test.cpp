@@ -132,13 +132,13 @@ TEST_F(FlightSteering, HeadingTurnReachesItsTargetAndBanks)
 
 TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
 {
-    g_missionRegionCount = 2;
+    g_missionRegionCount = g_activeMissionRegionCount = 2;
     g_objectSlotsPerRegion = 32;
     g_activeRegionCraftObjectSlotEnd = 16;
     PlayerRecord *p = fly(1);
     table[1].ownerPlayer = 0;
     p->hyperspaceState = 2;
-    p->hyperspaceDest = 1;
+    p->hyperspaceKind = 1;
     for (int s = 32; s < 48; s++) place(s, 10, 0, 0, 0, 0);  // region 1 has no free craft slot
     mobiles[1].speed = 1000;
     g_elapsedTicks = 236;
@@ -164,11 +164,11 @@ TEST_F(FlightSteering, HyperspaceJumpsTwoFourThreeZeroAndRetriesAFullRegion)
 // Runs player 0 from the jump out to the arrival's end, from region 0 into region 1.
 static void jump_to_region_one(PlayerRecord *p)
 {
-    g_missionRegionCount = 2;
+    g_missionRegionCount = g_activeMissionRegionCount = 2;
     g_objectSlotsPerRegion = 32;
     g_activeRegionCraftObjectSlotEnd = 16;
     p->hyperspaceState = 2;
-    p->hyperspaceDest = 1;
+    p->hyperspaceKind = 1;
     g_elapsedTicks = 236;
     for (int i = 0; i < 20 && (p->hyperspaceState != 0 || i == 0); i++)
         FlightObject_UpdatePlayerHyperspaceTransition(0);
@@ -219,12 +219,12 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     PlayerRecord *p = fly(1);
     table[1].ownerPlayer = 0;
     p->target = 5;
-    g_missionRegionCount = 2;
+    g_missionRegionCount = g_activeMissionRegionCount = 2;
     g_objectSlotsPerRegion = 32;
     Mission_SetActiveRegionObjectRanges(0);
     for (int s = 32; s < 35; s++) place(s, 10, 0, 0, 0, 0);  // the destination's first craft slots are taken
     p->hyperspaceState = 2;
-    p->hyperspaceDest = 1;
+    p->hyperspaceKind = 1;
     g_elapsedTicks = 236;
     for (int i = 0; i < 10 && p->hyperspaceState != 3; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
     g_flightTraceHook = nullptr;
@@ -244,11 +244,11 @@ TEST_F(FlightSteering, HyperspaceMovesInWithTheDestinationCurrentAndTheSourceCur
     craft_with_def(1, 10);
     p = fly(1);
     table[1].ownerPlayer = 0;
-    g_missionRegionCount = 2;
+    g_missionRegionCount = g_activeMissionRegionCount = 2;
     g_objectSlotsPerRegion = 32;
     Mission_SetActiveRegionObjectRanges(0);
     p->hyperspaceState = 4;
-    p->hyperspaceDest = 3;
+    p->hyperspaceKind = 3;
     p->hyperspaceTimer = 1298;
     FlightObject_UpdatePlayerHyperspaceTransition(0);
     EXPECT_EQ(p->hyperspaceState, 4);
@@ -297,13 +297,13 @@ TEST_F(FlightSteering, HyperspaceCountsEveryJumpOutAndTheFirstArrivalInARegion)
     st.paramCount48[0] = 255;  // a full count stays full
     auto jump = [&](uint8_t dest) {
         p->hyperspaceState = 2;
-        p->hyperspaceDest = dest;
+        p->hyperspaceKind = dest;
         g_elapsedTicks = 236;
         for (int i = 0; i < 20 && (p->hyperspaceState != 0 || i == 0); i++)
             FlightObject_UpdatePlayerHyperspaceTransition(0);
         ASSERT_EQ(p->region, dest);
     };
-    g_missionRegionCount = 2;
+    g_missionRegionCount = g_activeMissionRegionCount = 2;
     g_objectSlotsPerRegion = 32;
     Mission_SetActiveRegionObjectRanges(0);
     jump(1);
@@ -395,7 +395,7 @@ TEST_F(FlightSteering, HyperspaceOutOfTheMissionBooksTheCraftGoneAndEndsOrRebind
         table[1].flightGroup = 0;
         msg_resetEmittedMessages();
         p->hyperspaceState = 2;
-        p->hyperspaceDest = 4;
+        p->hyperspaceKind = 4;
         g_elapsedTicks = 236;
         for (int i = 0; i < 4 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
         EXPECT_EQ(p->hyperspaceState, 0) << "kind " << (int)k.mission_kind;
@@ -446,7 +446,7 @@ TEST_F(FlightSteering, HyperspaceOutOfTheMissionScoresTheCombatRatingAndDropsThe
         c->controllingObject = &table[3];
         p->score = 1000;
         p->hyperspaceState = 2;
-        p->hyperspaceDest = 4;
+        p->hyperspaceKind = 4;
         g_elapsedTicks = 236;
         for (int i = 0; i < 4 && p->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(0);
         ASSERT_EQ(p->hyperspaceState, 0);
@@ -477,7 +477,7 @@ TEST_F(FlightSteering, ARemotePlayerJumpingOutOfTheMissionIsAnnouncedToTheLocalO
     table[1].ownerPlayer = 1;
     table[1].flightGroup = 0;
     remote->hyperspaceState = 2;
-    remote->hyperspaceDest = 4;
+    remote->hyperspaceKind = 4;
     g_hudMessageLogCount = 0;
     g_elapsedTicks = 236;
     for (int i = 0; i < 4 && remote->hyperspaceState == 2; i++) FlightObject_UpdatePlayerHyperspaceTransition(1);
@@ -522,7 +522,7 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         g_flightTraceHook = [](const char *name) { seen.push_back(name); };
         seen.clear();
         craft_with_def(1, 10);
-        g_missionRegionCount = 2;
+        g_missionRegionCount = g_activeMissionRegionCount = 2;
         g_objectSlotsPerRegion = 32;
         g_activeRegionCraftObjectSlotEnd = 16;
         PlayerRecord *p = fly(1);
@@ -530,7 +530,6 @@ TEST_F(FlightSteering, HyperspaceEffectsOncePerPhaseForTheLocalPlayerOnly)
         g_hyperspaceFxPhaseLatch = 0;
         g_flightSimSideEffectsSuppressed = k.suppressed;
         p->hyperspaceState = 2;
-        p->hyperspaceDest = 1;
         p->hyperspaceKind = 1;
         g_elapsedTicks = 118;
         for (int i = 0; i < 40 && (p->hyperspaceState != 0 || i == 0); i++)
@@ -577,14 +576,14 @@ TEST_F(FlightSteering, ArrivalMovesTheWingsOfTypesOneAndFourBack)
         g_flightTraceHook = [](const char *name) { sounds += strcmp(name, "fsfx_PlaySound") == 0; };
         CraftRecord *c = craft_with_def(1, k.type);
         c->wingState = k.wings_before;
-        g_missionRegionCount = 2;
+        g_missionRegionCount = g_activeMissionRegionCount = 2;
         g_objectSlotsPerRegion = 32;
         g_activeRegionCraftObjectSlotEnd = 16;
         PlayerRecord *p = fly(1);
         msg_resetEmittedMessages();
         g_flightSimSideEffectsSuppressed = k.suppressed;
         p->hyperspaceState = 4;
-        p->hyperspaceDest = 1;
+        p->hyperspaceKind = 1;
         g_hyperspaceFxPhaseLatch = 4;
         g_elapsedTicks = 1298;
         FlightObject_UpdatePlayerHyperspaceTransition(0);

@@ -20,6 +20,7 @@
 #include "gamedata/sprite_texture.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
+#include "mission/mission.h"
 #include "platform/kelvo.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
@@ -170,7 +171,19 @@ class TextureLoading : public TextureTypes {
         TextureTypes::TearDown();
         SpriteResource_FreeGroups();
         Std3DRecorder_Close(&device);
+        if (!types_before_demo.empty()) std::copy(types_before_demo.begin(), types_before_demo.end(), g_modelTypeTable);
     }
+    // The demo data in the game folder, its sprite catalogue read and the shipped type data loaded
+    // (the type table as it was comes back at the end).
+    void DemoData()
+    {
+        ASSERT_EQ(velmora_test::WriteDemoData(dir_.path()), 1);
+        ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
+        types_before_demo.assign(g_modelTypeTable, g_modelTypeTable + MODEL_TYPE_COUNT);
+        char error[256] = "";
+        ASSERT_TRUE(velmora_test::LoadShippedTypeData(error, sizeof error)) << error;
+    }
+    std::vector<ModelTypeEntry> types_before_demo;
     Std3DRecorderWorld device;
     void Group(int16_t group, int count, uint16_t w, uint16_t h)
     {
@@ -261,11 +274,7 @@ TEST_F(TextureLoading, FontTypeRemapsIntoEightTextures)
 // sheets remap into the eight font textures, and every letter's width comes from its glyph.
 TEST_F(TextureLoading, DemoDataFlightFontsHaveGlyphWidths)
 {
-    ASSERT_EQ(velmora_test::WriteDemoData(dir_.path()), 1);
-    ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
-    std::vector<ModelTypeEntry> saved(g_modelTypeTable, g_modelTypeTable + MODEL_TYPE_COUNT);
-    char error[256] = "";
-    ASSERT_TRUE(velmora_test::LoadShippedTypeData(error, sizeof error)) << error;
+    ASSERT_NO_FATAL_FAILURE(DemoData());
     g_useHardware3D = 1;
     ModelTypeEntry *e = &g_modelTypeTable[FEDISKIO_FONT_TEXTURE_TYPE];
     FeDiskIo_LoadTexturesForType(FEDISKIO_FONT_TEXTURE_TYPE);
@@ -285,7 +294,38 @@ TEST_F(TextureLoading, DemoDataFlightFontsHaveGlyphWidths)
         EXPECT_GT(f.widths['M'], f.widths['i']) << f.name;
     }
     FeDiskIo_FreeTexturesForType(FEDISKIO_FONT_TEXTURE_TYPE);
-    std::copy(saved.begin(), saved.end(), g_modelTypeTable);
+}
+
+// The explosions' and the battle station rings' texture types as the shipped type data gives
+// them: named texture types (kind bits 1 and 2) with a sprite group and a size; the rings load for
+// the station's flights only and loop, the explosions load for every flight and play out once.
+// With the demo data's sprites loaded through the flight's loader, each has more than one frame.
+TEST_F(TextureLoading, ShippedBurstAndRingTypesLoadTheirDemoFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(DemoData());
+    const uint8_t kind = g_missionHeader.missionKind;
+    g_useHardware3D = 1;
+    const struct {
+        int32_t type, group;
+        int loops, station_only;
+    } rows[] = {{321, 12309, 1, 1}, {270, 12306, 0, 0}, {264, 12300, 0, 0}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << r.type);
+        ModelTypeEntry *e = &g_modelTypeTable[r.type];
+        EXPECT_EQ(e->kind_flags & 0x06, 0x06) << "a texture type";
+        EXPECT_EQ(e->list, r.group) << "its sprite group";
+        EXPECT_GT(e->value, 0) << "its size";
+        EXPECT_EQ((e->type_flags & 0x02) != 0, r.loops != 0) << "its frames loop";
+        g_missionHeader.missionKind = MISSION_KIND_BATTLE_STATION;
+        EXPECT_EQ(FeDiskIo_PassesTextureFilter(e), 1) << "loaded for the battle station";
+        g_missionHeader.missionKind = 0;
+        EXPECT_EQ(FeDiskIo_PassesTextureFilter(e), !r.station_only) << "loaded for other flights";
+        FeDiskIo_LoadTexturesForType(r.type);
+        EXPECT_NE(e->frames, nullptr);
+        EXPECT_GT(e->line, 1) << "its frames";
+        FeDiskIo_FreeTexturesForType(r.type);
+    }
+    g_missionHeader.missionKind = kind;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // so must the navigation with any docking values, parking and delivery points, carry heights,
 // hyperspace points, formations and docking chains (loops included), jumps of craft bound to any
 // player index (flying or not) and departures of any departure method, and the player's autopilots;
-// the await-board repair with any engine emitter healths, glow counts and knock-out lists.
+// the await-board repair with any engine emitter healths, glow counts and knock-out lists. The
+// players' jump destinations start as any byte; then a craft leaves with the local player in its
+// hangar, and every player's own jump steps on from where the hand-overs and departures left it.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -24,8 +26,10 @@
 #include "combat/effects.h"
 #include "combat/laser.h"
 #include "combat/render_batch_pool.h"
+#include "flight/flight.h"
 #include "fuzz/fuzz_files.h"
 #include "gamedata/model/model_def.h"
+#include "hangar/hangar.h"
 #include "mission/mission.h"
 #include "mission/player.h"
 
@@ -382,7 +386,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Players bound to craft or not, flying or not, any of them the local one.
     g_localPlayer = b.u8() % MISSION_MAX_PLAYERS;
     for (PlayerRecord &p : g_players) {
-        p.participation = b.u8() % 3;
+        const uint8_t v = b.u8();
+        p.participation = v % 3;
+        p.hyperspaceKind = v;  // any destination byte before a jump
         p.craftSlot = b.u8() & 1 ? b.u8() % CRAFTS : PLAYER_NO_CRAFT;
     }
     build_model_defs(&b);
@@ -397,6 +403,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     for (int32_t slot = 0; slot < crafts_made; slot++) run_directly(&b, slot);
+    const int32_t carrier = b.u8() % CRAFTS;
+    g_inHangarReady = 1, g_hangarSourceObjIdx = carrier;
+    run_jump(&b, carrier);
+    g_inHangarReady = 0, g_hangarSourceObjIdx = OBJECT_SLOT_NONE;
+    g_elapsedTicks = 236;
+    for (int32_t i = 0; i < 8; i++)
+        for (int32_t j = 0; j < MISSION_MAX_PLAYERS; j++)
+            if (g_players[j].hyperspaceState) FlightObject_UpdatePlayerHyperspaceTransition(j);
     for (ObjectRenderState &rs : states) EngineGlow_FreeKnockoutMarkList(rs.knockouts), rs.knockouts = nullptr;
     g_useHardware3D = 0, g_hitEffectsEnabled = 1;
     reset_globals();

@@ -1,7 +1,9 @@
 // Any bytes as game settings and input frames through steps of a small world: the settings are
 // carried into the flight, the frames go into the players' histories (as they stand in any order,
 // inserted at any time, into a full history, or sampled from the local controls), and the driver
-// runs a few steps over them. Nothing may read or write outside the records.
+// runs a few steps over them. The third byte and the fourth put the players into jumps to any
+// destination byte first (the gunner riding along in its pilot's craft). Nothing may read or
+// write outside the records.
 #include <stdint.h>
 #include <string.h>
 
@@ -42,6 +44,19 @@ static void build_world(uint8_t shape)
     g_players[2].participation = 1;
 }
 
+// Players 0 and 1 (the pilot and its gunner) and player 2 in jumps: bits 0-1 and 2-3 their state
+// (none, out, in hyperspace, arriving), bits 4-7 how far it has run; all to the destination byte.
+static void start_jumps(uint8_t how, uint8_t destination)
+{
+    static const uint8_t states[4] = {0, 2, 4, 3};
+    for (int32_t player : {0, 1, 2}) {
+        PlayerRecord *p = &g_players[player];
+        p->hyperspaceState = states[(player == 2 ? how >> 2 : how) & 3];
+        p->hyperspaceKind = destination;
+        p->hyperspaceTimer = (how >> 4) * 100;
+    }
+}
+
 // One chunk: a frame as it stands put into the history (any kind, pending flag or order), the
 // frame's time and input inserted, a history filled to the full 450, or a sample of the local
 // controls with the frame's key injected and its time as the input time.
@@ -72,10 +87,11 @@ static void feed_frame(uint8_t how, const uint8_t *bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2) return 0;
+    if (size < 4) return 0;
     build_world(data[0]);
     uint8_t step_bits = data[1];
-    data += 2, size -= 2;
+    start_jumps(data[2], data[3]);
+    data += 4, size -= 4;
     if (size >= sizeof(GameConfig)) {
         GameConfig old_config = g_gameConfig, config;
         memcpy(&config, data, sizeof config);
@@ -94,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         g_gameTime = target;
         g_flightStepRanThisFrame = 0;
     }
+    // The jumps on past their turning points: out of the mission, into a region, waiting.
+    g_elapsedTicks = 236;
+    for (int32_t i = 0; i < 8; i++)
+        for (int32_t player : {0, 1, 2})
+            if (g_players[player].hyperspaceState) FlightObject_UpdatePlayerHyperspaceTransition(player);
+    // A craft moves only into a region the flight steps.
+    for (int32_t player : {0, 1, 2})
+        if (g_players[player].region >= g_activeMissionRegionCount) __builtin_trap();
     reset_globals();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Any bytes as a skirmish file (".skm") in the user folder: the goal-type walker, the skirmish
 // list and the loader. A load that succeeds leaves every value within its table (team count 1-8,
-// craft options and choices inside their lists, names ended, slots computer-flown, slot k on
-// group k) and saves again into a file that loads back; a refused one changes no slot.
+// craft options and choices inside their lists, loadout choices naming the slot's values, names
+// ended, slots computer-flown, slot k on group k) and saves again into a file that loads back; a
+// refused one changes no slot.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,6 +37,15 @@ static void set_up_once(void)
     ShipList_Load();
 }
 
+// A synced choice indexes inside its list, and names the slot's value when the list holds it.
+static bool names_its_value(const int32_t *options, int32_t count, int32_t choice, int32_t value)
+{
+    if (choice < 0 || choice >= count) return false;
+    for (int32_t i = 0; i < count; i++)
+        if (options[i] == value) return options[choice] == value;
+    return true;
+}
+
 static void check_loaded(void)
 {
     if (g_gameConfig.number_of_teams < 1 || g_gameConfig.number_of_teams > 8) abort();
@@ -51,6 +61,11 @@ static void check_loaded(void)
             abort();
         }
         if (o.warheadOptionCount != 9 || o.craftChoiceKind != 1) abort();
+        if (!names_its_value(o.warheadOptions, o.warheadOptionCount, o.warheadChoice, slot.warhead) ||
+            !names_its_value(o.countermeasureOptions, o.countermeasureOptionCount, o.countermeasureChoice,
+                             slot.countermeasure) ||
+            !names_its_value(o.beamOptions, o.beamOptionCount, o.beamChoice, slot.beam))
+            abort();
         if (!memchr(g_combatSimSlotNames[s], 0, COMBAT_SIM_SLOT_NAME_BYTES)) abort();
     }
     if (!memchr(g_frontendScratchBuffer, 0, sizeof g_frontendScratchBuffer)) abort();

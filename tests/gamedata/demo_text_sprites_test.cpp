@@ -48,7 +48,9 @@ TEST(DemoData, TextsAndSpritesLoad)
     EXPECT_STREQ(FrontendString_Get(418), "Keep");
     EXPECT_STREQ(FrontendString_Get(1212), "myfilm") << "the default film name";
     EXPECT_STREQ(FrontendString_Get(1216), "or keep the old one?");
-    EXPECT_STREQ(FrontendString_Get(1217), "No text.");
+    EXPECT_STREQ(FrontendString_Get(1225), "No network game here: click or press Enter to go back.");
+    EXPECT_STREQ(FrontendString_Get(1217), "") << "a line between given words is empty";
+    EXPECT_STREQ(FrontendString_Get(1226), "No text.") << "past the table's end";
 
     ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
     EXPECT_EQ(g_resourceFileCount, 2);

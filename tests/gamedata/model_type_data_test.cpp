@@ -67,6 +67,9 @@ TEST(ModelTypeData, ShippedFileHoldsTheTellingRows)
     EXPECT_EQ(g_modelDefs[1].launcher_last[0], 4);
     EXPECT_EQ(g_modelDefs[1].launcher_capacity[0], 8);
     EXPECT_EQ(g_modelDefs[1].countermeasure_capacity, 10);
+    // Its figures: one launcher of two racks of four missiles, eight warheads.
+    EXPECT_EQ(g_modelDefs[1].launcherType[0], 293);
+    EXPECT_EQ(g_modelDefs[1].launcherRacks[0] * g_modelDefs[1].launcherLoad[0], 8);
     EXPECT_EQ(g_modelTypeTable[239].list, 12000) << "the HUD sheet's sprite group";
     EXPECT_EQ(g_modelTypeTable[239].kind_flags & 0x0E, 0x0E) << "a texture type every flight loads";
     EXPECT_EQ(GetModelIndexFromType(0), 0);

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "flight/flight_actions.h"
+#include "flight/flight_input.h"
 #include "gamedata/model/model_def.h"
+#include "gamedata/pilot.h"
 #include "hangar/hangar.h"
 #include "host/runtime/random.h"
 #include "hud/hud_message.h"
@@ -180,6 +183,42 @@ TEST_F(HangarService, HullLasersBeamAndCountermeasuresAreRefilled)
     c->systemFlags = 0x2;
     Hangar_ServiceCraftStep();
     EXPECT_EQ(+c->beamEnergy, 0) << "no beam installed";
+}
+
+// The beam the tour's Kestrel takes in the hangar (the group's alternatives, fitted through the
+// beam row) is used up in flight and refilled by the crew after the landing at the mission's end.
+TEST_F(HangarService, ABeamFittedInTheHangarIsRefilledAfterTheLanding)
+{
+    Open(1);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, 1);  // the group's lists
+    g_missionFlightGroups[0].altBeamTypes[0] = 1, g_missionFlightGroups[0].altBeamTypes[1] = 2;
+    Hangar_SetupReadyScene();
+    ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+    ASSERT_EQ(g_hangarBeamListCount, 3) << "none, the tractor and the jamming beam";
+    g_hangarMenuCursor[0] = 5;
+    Hangar_BuildMenu(0);
+    g_hangarMenuCursor[1] = 1;
+    Hangar_ApplyMenuChoice();
+    EXPECT_EQ(+Craft()->beamKind, 1);
+    g_launchTriggered = 1;
+    for (int32_t k = 0; k < 600 && g_inHangarReady; k++) Hangar_UpdateLaunch(32);
+    ASSERT_EQ(g_inHangarReady, 0);
+    ASSERT_EQ(+Craft()->beamKind, 1) << "the beam flies";
+    // The beam key switches the fitted beam on and off in flight.
+    g_currentActionKey = 0x62;
+    Flight_ProcessPlayerActions(g_localPlayer);
+    EXPECT_EQ(+Craft()->beamActive, 1) << "the beam chosen in the hangar can be switched on";
+    Flight_ProcessPlayerActions(g_localPlayer);
+    EXPECT_EQ(+Craft()->beamActive, 0);
+    g_currentActionKey = 0;
+    Craft()->beamEnergy = 125;  // nearly used up
+    g_flightMissionEndPending = 1;
+    ASSERT_EQ(Hangar_BeginEnterCraft(-1), 0);
+    for (int32_t k = 0; k < 600 && g_launchSeqPhase != 8; k++) Hangar_UpdateLaunch(32);
+    ASSERT_EQ(g_launchSeqPhase, 8);
+    for (int32_t frame = 0; frame < 40; frame++) Hangar_UpdateLaunch(32);
+    EXPECT_EQ(+Craft()->beamEnergy, 9999);
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, 0);
 }
 
 // Three broken systems take three steps, each with message 93 naming the system; once every

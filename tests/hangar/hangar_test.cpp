@@ -15,6 +15,7 @@
 #include "combat/collision.h"
 #include "combat/debris.h"
 #include "combat/effects.h"
+#include "combat/laser.h"
 #include "flight/fe_disk_io.h"
 #include "flight/film.h"
 #include "flight/flight_display.h"
@@ -203,6 +204,107 @@ TEST_F(Hangar, TheLaunchsWingMessageInsertsNothingLeftByAnother)
     msg_resetEmittedMessages();
     Hangar_LaunchPlayerCraft();
     EXPECT_EQ(shown_text(134), "Wings set");
+}
+
+bool Emitted(int32_t message)
+{
+    for (int32_t i = 0; i < g_hudEmittedMessages.count && i < HUD_EMITTED_LOG; i++)
+        if (g_hudEmittedMessages.log[i] == message) return true;
+    return false;
+}
+
+// The launch toggles the wings of craft types 1 and 4 as the wing key does and starts them
+// moving, with sound 120 and message 134; other types keep their wing state.
+TEST_F(Hangar, TheLaunchStartsTheWingsOfTypes1And4Closing)
+{
+    const uint16_t winged[] = {1, 4}, others[] = {2, 12, 17, 50};
+    const uint8_t before[] = {0, 1, 2, 3}, winged_after[] = {3, 3, 1, 1};
+    for (int32_t kind = 0; kind < 2; kind++) {
+        const uint16_t *types = kind ? others : winged;
+        for (int32_t t = 0; t < (kind ? 4 : 2); t++) {
+            for (int32_t w = 0; w < 4; w++) {
+                SetUp();
+                SCOPED_TRACE("type " + std::to_string(types[t]) + " wings " + std::to_string(before[w]));
+                open_hangar_world(types[t]);
+                Hangar_SetupReadyScene();
+                ASSERT_EQ(Hangar_BeginEnterCraft(0xFFFF), 0);
+                record()->wingState = before[w];
+                msg_resetEmittedMessages();
+                sounds_played_count = 0;
+                Hangar_LaunchPlayerCraft();
+                ASSERT_EQ(g_inHangarReady, 0);
+                EXPECT_EQ(+record()->wingState, kind ? before[w] : winged_after[w]);
+                EXPECT_EQ(Emitted(134), kind == 0) << "the wings' message";
+                const std::vector<int32_t> played(sounds_played, sounds_played + std::min(sounds_played_count, 32));
+                EXPECT_EQ(std::count(played.begin(), played.end(), 120), kind ? 0 : 1) << "the wings' sound";
+                TearDown();
+            }
+        }
+    }
+}
+
+// The launch as a pilot flies it: the hangar entered at the flight's start or from a carrier,
+// the launch, flight steps until the wings have moved; then the wings rest closed and the first
+// trigger press fires the lasers.
+TEST_F(Hangar, ALaunchedCraftClosesItsWingsAndFiresOnTheFirstTriggerPress)
+{
+    enum { DEF_ROW = 30 };
+    for (uint16_t type : {4, 1}) {
+        for (int carrier : {0, 1}) {
+            SetUp();
+            SCOPED_TRACE("type " + std::to_string(type) + (carrier ? " from a carrier" : " at the flight's start"));
+            CraftRecord *c = player_craft(type, 1000, 2000, 300);
+            // Two wing meshes and a fuselage; laser system 0 on racks 0 and 1.
+            ObjectTypeMeshCache *m = &g_objectTypeMeshCache[type];
+            memset(m, 0, sizeof *m);
+            m->mesh_count = 3;
+            m->mesh_types[0] = 20, m->mesh_types[1] = 3, m->mesh_types[2] = type == 4 ? 7 : 20;
+            ModelDef *d = &g_modelDefs[DEF_ROW];
+            memset(d, 0, sizeof *d);
+            d->group_first[0] = 0, d->group_last[0] = 1, d->group_kind[0] = 1;
+            c->modelDefIndex = DEF_ROW;
+            c->laserGroups = 1;
+            c->fireLink[0] = 3;
+            c->weaponCount = 2;
+            for (int r = 0; r < 2; ++r) c->weapon[r] = {280, 1, 0, 40, 0, 0, 0, 0, -1, 0};
+            c->systemFlags = c->systemFlagsWorking = 0x3FF;
+            if (carrier) group_craft(7, 2, 148)->hullStrength = 5000;  // intact
+            Hangar_SetupReadyScene();
+            ASSERT_EQ(Hangar_BeginEnterCraft(carrier ? 7 : 0xFFFF), 0);
+            if (carrier) run_until(8);
+            EXPECT_EQ(+record()->wingState, 2) << "the entry leaves the wings open";
+            g_launchTriggered = 1;
+            for (int32_t k = 0; k < 600 && g_inHangarReady; k++) Hangar_UpdateLaunch(32);
+            ASSERT_EQ(g_inHangarReady, 0) << "launched";
+            const int32_t slot = player()->craftSlot;
+            ASSERT_EQ(craft()->region, 0);
+            int32_t steps = 0;
+            for (; steps < 200 && (record()->wingState & 1); steps++) {
+                dtMs = 8;
+                Flight_StepSimToTime(g_gameTime + 8);
+            }
+            EXPECT_LT(steps, 200) << "the wing movement ends";
+            EXPECT_EQ(+record()->wingState, 0) << "closed and at rest";
+            for (int32_t n : {0, 2}) EXPECT_EQ(+record()->meshRotation[n], 0) << "wing mesh " << n << " closed";
+            const auto shots = [] {
+                int32_t n = 0;
+                for (int32_t s = g_projectileObjectSlotStart; s < g_projectileObjectSlotEnd; s++)
+                    n += g_objectTable[s].objectType >= 280 && g_objectTable[s].objectType <= 285;
+                return n;
+            };
+            const int32_t before = shots();
+            msg_resetEmittedMessages();
+            g_elapsedTicks = 8;
+            player()->inputClock = (int32_t)g_gameTime + 1000;
+            laser_fireplayerweapon(0);
+            EXPECT_FALSE(Emitted(138)) << "no shot refused for the wings";
+            EXPECT_EQ(shots() - before, 2) << "the pair of lasers left the craft";
+            EXPECT_EQ(player()->craftSlot, slot);
+            memset(m, 0, sizeof *m);
+            memset(d, 0, sizeof *d);
+            TearDown();
+        }
+    }
 }
 
 TEST_F(Hangar, EnteringTheHangarReleasesAllParticleEffectsOnTheHardwarePath)

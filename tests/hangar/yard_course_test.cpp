@@ -19,6 +19,7 @@
 #include "hangar/yard.h"
 #include "hangar/yard_scores.h"
 #include "host/runtime/trig2.h"
+#include "net/world_state.h"
 #include "support/course_part.h"
 #include "support/flight_world.h"
 // after flight_world.h
@@ -1080,6 +1081,127 @@ TEST_F(YardCourse, LauncherRingsFireAtRacersNearTheNextCheckpoint)
         EXPECT_EQ((int32_t)ring->damageByPlayer[0], players == 1 ? 3 : 0) << players;
         EXPECT_EQ((int32_t)k->launcherTarget, players == 1 ? 0xFFFF : CRAFT) << players;
     }
+}
+
+// ---- The finish as the mission's record ----
+
+// The mode's course for one or two racers, racer p flying for flight group p, the countdown over.
+class CourseFinish : public World {
+   protected:
+    void TearDown() override
+    {
+        Flight_FreeWorldStateBuffers();
+        memset(&g_yardContext, 0, sizeof g_yardContext);
+        g_yardChallengeMode = 0;
+        g_flightSimSideEffectsSuppressed = 0;
+        g_flightMissionEndPending = 0;
+        World::TearDown();
+    }
+    static void Open(int32_t mode, int32_t racers)
+    {
+        CourseWorld_Open(racers, mode, 5);
+        mission_group(2, 1, 1);  // a group of the other team, which nobody flies
+        for (int32_t p = 0; p < racers; p++) g_players[p].flightGroup = (uint16_t)p, table[p].flightGroup = (uint8_t)p;
+        g_yardContext.startCountdown = 0;
+    }
+    // The racer's run as it stands on the step that finishes it: the last lap's end armed in
+    // modes 0-2, the turn in modes 3 and 4, back at the chute's mouth in mode 5, Botrix
+    // delivered in modes 6 and 7.
+    static void AtTheFinish(int32_t mode, int32_t p)
+    {
+        YardPlayerProgress *r = &g_yardContext.players[p];
+        if (mode <= 2) r->lapsRemaining = 1, r->checkpointsRemaining = 0, r->nextCheckpointSide = 1;
+        if (mode <= 2) r->nextCheckpointIndex = 0;
+        if (mode >= 3 && mode <= 5) r->turned = 1;
+        if (mode == 5) r->backAtMouth = 1;
+        if (mode >= 6) r->delivered = 1;
+    }
+    // One race step at the mission clock's second.
+    static void Step(int32_t seconds)
+    {
+        g_missionElapsedClock.hours = 0;
+        g_missionElapsedClock.minutes = (uint8_t)(seconds / 60);
+        g_missionElapsedClock.seconds = (uint8_t)(seconds % 60);
+        Yard_UpdateChallengeProgressAndScoring(8);
+    }
+    // The groups' record, group by group: 0 for none, else the seconds.
+    static std::vector<int32_t> Record()
+    {
+        std::vector<int32_t> v;
+        const MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+        for (int32_t g = 0; g < MISSION_MAX_FLIGHT_GROUPS; g++) {
+            EXPECT_EQ(rs->groupFinished[g] != 0, rs->groupFinishSeconds[g] != 0) << "group " << g;
+            v.push_back(rs->groupFinished[g] ? rs->groupFinishSeconds[g] : 0);
+        }
+        return v;
+    }
+    static std::vector<int32_t> Expected(int32_t group0, int32_t group1)
+    {
+        std::vector<int32_t> v(MISSION_MAX_FLIGHT_GROUPS, 0);
+        v[0] = group0, v[1] = group1;
+        return v;
+    }
+};
+
+// Each finisher's group gets the mission clock's seconds and the flag, once: a later step past
+// the finish keeps the first time, a racer who never finishes leaves the group's entry 0, and the
+// other groups are untouched. The second racer finishes first, two seconds before the first.
+TEST_F(CourseFinish, EachFinishersGroupGetsTheMissionClockOnce)
+{
+    struct Case {
+        int32_t racers;
+        int first_finishes, second_finishes;
+    } cases[] = {{1, 1, 0}, {2, 1, 1}, {2, 0, 1}, {2, 1, 0}};
+    for (int32_t mode = 0; mode < 8; mode++) {
+        for (const Case &c : cases) {
+            SetUp();
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(c.racers) + " racers, finishing " +
+                         std::to_string(c.first_finishes) + std::to_string(c.second_finishes));
+            Open(mode, c.racers);
+            Step(124);
+            EXPECT_EQ(Record(), Expected(0, 0)) << "nobody finished yet";
+            if (c.second_finishes) AtTheFinish(mode, 1);
+            Step(125);
+            if (c.first_finishes) AtTheFinish(mode, 0);
+            Step(127);
+            const std::vector<int32_t> finished = Expected(c.first_finishes ? 127 : 0, c.second_finishes ? 125 : 0);
+            EXPECT_EQ(Record(), finished);
+            if (c.first_finishes) AtTheFinish(mode, 0);
+            if (c.second_finishes) AtTheFinish(mode, 1);
+            Step(128);
+            EXPECT_EQ(Record(), finished) << "a second pass keeps the first times";
+            TearDown();
+        }
+    }
+}
+
+// The finish record travels in the world state: restored it repeats both arrays byte for byte,
+// and re-simulating a step from it (as rollback does) writes no finish again.
+TEST_F(CourseFinish, TheWorldStateKeepsTheFinishAndReSimulationWritesNoneAgain)
+{
+    Open(3, 2);
+    AtTheFinish(3, 0);
+    Step(125);
+    ASSERT_EQ(Record(), Expected(125, 0));
+    ASSERT_NE(Flight_AllocWorldStateBuffers(), nullptr);
+    ASSERT_GT(Flight_SaveWorldState(), 0);
+    MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+    int32_t seconds[MISSION_MAX_FLIGHT_GROUPS];
+    uint8_t flags[MISSION_MAX_FLIGHT_GROUPS];
+    memcpy(seconds, rs->groupFinishSeconds, sizeof seconds);
+    memcpy(flags, rs->groupFinished, sizeof flags);
+    memset(rs->groupFinishSeconds, 0x5A, sizeof rs->groupFinishSeconds);
+    memset(rs->groupFinished, 7, sizeof rs->groupFinished);
+    ASSERT_EQ(Flight_RestoreWorldState(), 1);
+    EXPECT_EQ(memcmp(seconds, rs->groupFinishSeconds, sizeof seconds), 0);
+    EXPECT_EQ(memcmp(flags, rs->groupFinished, sizeof flags), 0);
+    g_flightSimSideEffectsSuppressed = 1;
+    AtTheFinish(3, 0), AtTheFinish(3, 1);
+    Step(127);
+    g_flightSimSideEffectsSuppressed = 0;
+    EXPECT_EQ(Record(), Expected(125, 0)) << "the re-simulated step finishes nobody";
+    Step(128);
+    EXPECT_EQ(Record(), Expected(125, 128)) << "the live step finishes the second racer";
 }
 
 }  // namespace

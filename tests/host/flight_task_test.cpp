@@ -120,6 +120,7 @@ void SetPilotRegions(int32_t regions) { PutI32(LivePilot(), 151803, regions); }
 
 const char *const kCommand = "~missions\\m1.tie~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 const char *const kDemoCommand = "~missions\\demo1.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
+const char *const kStationCommand = "~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen";
 
 // The other machine of a two-player flight, as the server hears it over the loopback: its
 // options, then its taunts once the options table went out, then (unless it never gets ready)
@@ -166,6 +167,159 @@ uint64_t fast_now_us;
 uint64_t FastNow(void *) { return fast_now_us += 5000000; }
 void FastSleep(void *, uint64_t) {}
 const KelvoClockOps kFastClock = {FastNow, FastSleep, nullptr};
+
+// The roster as the set-up writes it for the station's mission: Alpha's fighter with its
+// heavy warheads.
+void RosterForTheStation()
+{
+    PutI32(LivePilot(), 69470 + 44, 8);
+    PutI32(LivePilot(), 69470 + 48, 3);
+}
+// Frame `frame` of firing on the core's mesh from `side` beside it (along its side axis), the
+// warhead fired as the pilot fires it, every second. The chain's followers gather where the pilot
+// waits: it waits 2,000 above the line of fire and comes down to fire.
+void FireAtTheCore(int32_t mesh, int32_t side, int frame)
+{
+    velmora_test::HoldBesideStationCore(mesh, side, frame % 60 >= 40 ? 0 : 2000);
+    if (frame % 60 == 40) {
+        g_players[g_localPlayer].warheadMode = 1;
+        laser_fireplayerweapon(g_localPlayer);
+    }
+}
+// The shell from one side, then the heart from the far side, clear of the room's own middle
+// (a wingman in the way takes a shot); 0 once the destruction has begun.
+int FireOnTheCore(int frame)
+{
+    const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+    if (!c || g_tarnholdReactorDestructionTimer) return 0;
+    const int32_t mesh = c->componentHp[1] ? 1 : 2;
+    FireAtTheCore(mesh, mesh == 1 ? 2500 : -2500, frame);
+    return 1;
+}
+// One of the pilot's heavy warheads on the core's mesh, handed to the station's hit handler the
+// moment it is fired, as the collision reports a hit on that mesh: no wingman can come between.
+// 1 when the warhead went out.
+int HitTheCoreWithAWarhead(int32_t mesh)
+{
+    std::vector<uint32_t> before((size_t)g_objectTableSlotCount);
+    for (int32_t s = 0; s < g_objectTableSlotCount; ++s)
+        before[(size_t)s] = g_objectTable[s].objectType | (uint32_t)g_objectTable[s].signature << 16;
+    g_players[g_localPlayer].warheadMode = 1;
+    laser_fireplayerweapon(g_localPlayer);
+    for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+        const ObjectSlot *o = Object_LiveSlot(s);
+        const uint32_t now = g_objectTable[s].objectType | (uint32_t)g_objectTable[s].signature << 16;
+        if (!o || now == before[(size_t)s] || (o->genus != 6 && o->genus != 7)) continue;
+        Tarnhold_HandleReactorHit(s, g_tarnholdReactorCoreObjIdx, mesh);
+        return 1;
+    }
+    return 0;
+}
+// The pilot 3,000 above the explosions' origin, facing it, in the core room.
+void HoldAboveTheExplosions()
+{
+    const int32_t hold[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY + 3000,
+                             g_tarnholdReactorExplosionOriginZ};
+    const int32_t origin[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY,
+                               g_tarnholdReactorExplosionOriginZ};
+    velmora_test::HoldLocalCraftAt(hold, origin)->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+}
+// With `live_only` the free slots are left out: a slot freed before a film began holds what that
+// flight left in it, which no film carries.
+uint64_t WorldChecksum(int live_only = 0)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
+    };
+    mix(&g_gameTime, 4);
+    mix(&g_randSeed, 2);
+    const int32_t end = std::min(g_regionObjectSlotEnd, g_objectTableSlotCount);
+    for (int32_t s = 0; g_objectTable && s < end; ++s) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (live_only && !o->objectType) continue;
+        mix(&s, 4);
+        mix(&o->signature, 4);
+        mix(&o->genus, 3);
+        mix(&o->worldX, 24);  // position, angles, strength and looks
+        mix(&o->ownerPlayer, 4);
+        if (const MobileObject *m = o->mobileObject) {
+            mix(&m->speed, 2);
+            mix(&m->rollRate, 4);
+            mix(&m->lastUpdateTime, 4);
+            if (m->craft) mix(&m->craft->state, 1), mix(&m->craft->hullDamage, 4);
+        }
+    }
+    for (const PlayerRecord &p : g_players) mix(&p.inputClock, 4);
+    return h;
+}
+
+// The core room as a step leaves it: the destruction's clock and count, the wave, the core's place
+// and pitch, the cylinder's heading and ring 0's strength (0 for what is not there).
+struct CoreRoom {
+    uint32_t time, timer, explosions;
+    float wave;
+    int32_t core[3];
+    uint16_t pitch, cylinder_yaw, ring_strength;
+    uint64_t world;
+    bool operator==(const CoreRoom &o) const { return memcmp(this, &o, sizeof *this) == 0; }
+};
+CoreRoom CoreRoomNow()
+{
+    CoreRoom r;
+    memset(&r, 0, sizeof r);  // padding too: the rows compare by their bytes
+    r.time = g_gameTime, r.timer = g_tarnholdReactorDestructionTimer,
+    r.explosions = g_tarnholdReactorExplosionSpawnCount;
+    r.wave = g_tarnholdReactorShockwaveDistance;
+    if (const ObjectSlot *c = Object_LiveSlot(g_tarnholdReactorCoreObjIdx))
+        r.core[0] = c->worldX, r.core[1] = c->worldY, r.core[2] = c->worldZ, r.pitch = c->pitch;
+    if (const ObjectSlot *y = Object_LiveSlot(g_tarnholdReactorCylinderObjIdx)) r.cylinder_yaw = y->yaw;
+    if (const ObjectSlot *ring = Object_LiveSlot(g_tarnholdReactorShockwaveObjIdx[0])) r.ring_strength = ring->strength;
+    r.world = WorldChecksum(1);
+    return r;
+}
+std::ostream &operator<<(std::ostream &out, const CoreRoom &r)
+{
+    return out << "time " << r.time << " timer " << r.timer << " explosions " << r.explosions << " wave " << r.wave
+               << " core " << r.core[0] << "," << r.core[1] << "," << r.core[2] << " pitch " << r.pitch << " cylinder "
+               << r.cylinder_yaw << " ring 0 " << r.ring_strength;
+}
+
+// The station's pilot acts once a step, at the end of the step's work, so that the playback of a
+// film, whose steps come when the film says, has the same hands at the same steps: a segment a step
+// to the core room, its shell and heart brought down there, then held above the explosions.
+// The core room is noted after each step's hands.
+struct StationPilot {
+    int steps = 0, room_steps = 0, next_shot = 30, hold_only = 0;
+    std::vector<CoreRoom> noted;
+};
+StationPilot g_stationPilot;
+void StationPilotStep(const char *name)
+{
+    if (strcmp(name, "Hud_UpdateFlightMessagePanes") != 0) return;
+    StationPilot &p = g_stationPilot;
+    ++p.steps;
+    if (g_tarnholdReactorDestructionTimer) {
+        HoldAboveTheExplosions();
+    } else if (!p.hold_only && velmora_test::FlyOnTowardStationCoreRoom() && ++p.room_steps >= p.next_shot) {
+        // A warhead a second at most; at the high step rate weapons fire at the classic cadence.
+        const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
+        if (c && HitTheCoreWithAWarhead(c->componentHp[1] ? 1 : 2)) p.next_shot = p.room_steps + 60;
+    }
+    p.noted.push_back(CoreRoomNow());
+}
+
+// The films run up to destruction tick 3,200: the core is gone, the wave's rings are on their way
+// and have not passed the pilot yet.
+constexpr uint32_t kRecordedUntil = 3200;
+
+// The step a played film came to first past destruction tick `timer`, null when none.
+const CoreRoom *FirstPast(const std::vector<CoreRoom> &rows, uint32_t timer)
+{
+    for (const CoreRoom &r : rows)
+        if (r.timer >= timer) return &r;
+    return nullptr;
+}
 
 class FlightTask : public ::testing::Test {
    protected:
@@ -226,10 +380,11 @@ class FlightTask : public ::testing::Test {
         KelvoVfs_DeinitInternal(&vfs);
     }
 
-    // One tick at 60 frames a second; a tick that changes the phase is noted with the host time.
+    // One tick at 60 frames a second (or `frame_us`); a tick that changes the phase is noted with
+    // the host time.
     void Step()
     {
-        QorTime_AdvanceHostClock(16667);
+        QorTime_AdvanceHostClock(frame_us);
         int32_t before = g_flightTask.phase;
         QorFlightTask_Tick();
         phases.insert(before);
@@ -256,14 +411,14 @@ class FlightTask : public ::testing::Test {
     }
 
     // Ticks until the task completes; `in_flight` runs on each flight tick.
-    int32_t Fly(void (*in_flight)(int frame))
+    int32_t Fly(void (*in_flight)(int frame), int max_frames = 2000)
     {
         int flight_frames = 0;
-        for (int frame = 0; frame < 2000 && !QorFlightTask_IsComplete(); ++frame) {
+        for (int frame = 0; frame < max_frames && !QorFlightTask_IsComplete(); ++frame) {
             Step();
             if (g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT && in_flight) in_flight(flight_frames++);
         }
-        EXPECT_TRUE(QorFlightTask_IsComplete()) << "the flight did not end within 2,000 frames";
+        EXPECT_TRUE(QorFlightTask_IsComplete()) << "the flight did not end within " << max_frames << " frames";
         return QorFlightTask_Shutdown();
     }
 
@@ -286,12 +441,12 @@ class FlightTask : public ::testing::Test {
     // The game folder holds the program's demo data, read as the program reads it, with the
     // shipped type data and the roster the mission set-up would write: the local player flies
     // two of the first group's craft.
-    bool UseDemoData()
+    bool UseDemoData(int with_hangar = 0)
     {
         const std::string game = dir.Join("game");
         for (const char *own : {"newpal.act", "FlightModels", "missions"})
             std::filesystem::remove_all(game + "/" + own);
-        if (!velmora_test::WriteDemoData(game)) return false;
+        if (!velmora_test::WriteDemoData(game, with_hangar)) return false;
         if (!KelvoVfs_SetRootOptions(&vfs, KELVO_VFS_ROOT_GAME_DATA, 1)) return false;
         char error[256] = "";
         if (!velmora_test::LoadShippedTypeData(error, sizeof error)) {
@@ -314,14 +469,54 @@ class FlightTask : public ::testing::Test {
     bool FlyDemoStation()
     {
         SetPilotRegions(2);  // the station's region and the hangar's, as the front end counts them
-        if (QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr) !=
-                1 ||
-            !StepUntil(QOR_FLIGHT_PHASE_FLIGHT) || g_tarnholdActive != 1)
+        if (QorFlightTask_Init(kStationCommand, nullptr) != 1 || !StepUntil(QOR_FLIGHT_PHASE_FLIGHT) ||
+            g_tarnholdActive != 1)
             return false;
         GameConfig cheat = g_gameConfig;
         cheat.invulnerable = 1;
         Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
         return true;
+    }
+    // A film recorded from the next step under the station's pilot (as it stands) up to
+    // destruction tick 3,200, the flight then left: the steps noted, the film's version in
+    // `version`.
+    std::vector<CoreRoom> RecordTheStationFilm(int *version)
+    {
+        EXPECT_EQ(Film_ArmRecording(), 1);
+        g_stationPilot.noted.clear();
+        g_flightTraceHook = StationPilotStep;
+        for (int frame = 0; frame < 12000 && g_tarnholdReactorDestructionTimer < kRecordedUntil; ++frame) {
+            Step();
+            if (g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT) break;
+        }
+        g_flightTraceHook = nullptr;
+        EXPECT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT);
+        EXPECT_EQ(Film_EndRecording(), 1);
+        const std::vector<CoreRoom> recorded = g_stationPilot.noted;
+        EXPECT_FALSE(recorded.empty());
+        EXPECT_EQ(recorded.empty() ? 0u : recorded.back().explosions, 36u) << "the core fell";
+        EXPECT_NE(recorded.empty() ? 0 : recorded.back().ring_strength, 0) << "the wave runs";
+        LeaveToTheFrontEnd();
+        std::ifstream in(dir.Join("user/film/tempfilm.tmp"), std::ios::binary);
+        char words[4] = {};
+        in.read(words, 4);
+        *version = words[2] | words[3] << 8;
+        return recorded;
+    }
+    // The film just recorded, played under the station's pilot until it has noted `steps` steps
+    // (or the flight ends), then left.
+    void PlayTheStationFilm(size_t steps)
+    {
+        g_flightTraceHook = StationPilotStep;
+        SetPilotRegions(2);
+        ASSERT_EQ(QorFlightTask_Init(kStationCommand, FILM_TEMP_PATH), 1);
+        for (int frame = 0; frame < 24000 && g_stationPilot.noted.size() < steps && !QorFlightTask_IsComplete();
+             ++frame)
+            Step();
+        g_flightTraceHook = nullptr;
+        // A played film takes the leave request only as the player gives it: each frame.
+        Fly([](int) { g_flightReturnToFrontendRequested = 1, g_flightExitRequest = 1; });
+        g_flightReturnToFrontendRequested = 0;
     }
     void LeaveToTheFrontEnd()
     {
@@ -333,6 +528,7 @@ class FlightTask : public ::testing::Test {
 
     TempDir dir;
     KelvoVfs vfs = {};
+    uint64_t frame_us = 16667;
     bool demo_types = false;
     std::set<int32_t> phases;
     std::vector<std::pair<int32_t, int32_t>> changes;  // phase before and after each changing tick
@@ -725,12 +921,12 @@ TEST_F(FlightTask, TheDemoStationFliesItsTunnelWithTheFollowChain)
     ASSERT_TRUE(UseDemoData());
     velmora_test::ScriptedDialogs dialogs;
     SetPilotRegions(2);  // the station's region and the hangar's, as the front end counts them
-    ASSERT_EQ(QorFlightTask_Init("~missions\\station.vyx~ ~Session~ ~Bob~ 0 ~Game~ 0 1 pageflip fullscreen", nullptr),
-              1);
+    ASSERT_EQ(QorFlightTask_Init(kStationCommand, nullptr), 1);
     ASSERT_TRUE(StepUntil(QOR_FLIGHT_PHASE_FLIGHT)) << "phase " << g_flightTask.phase;
     ASSERT_EQ(g_tarnholdActive, 1) << "the station's mission runs";
     for (int32_t t : {322, 323, 349, 350, 351, 352, 375, 550, 556})
         EXPECT_NE(g_loadedModels[t], 0) << "the station's model of type " << t;
+    EXPECT_GT(+g_modelTypeTable[321].line, 1) << "the shock wave's rings have their frames";
     EXPECT_EQ(+g_tarnholdObjectPointTables[352 - TARNHOLD_FIRST_POINT_TYPE].connectionCount, 5);
     for (int32_t set = 0; set < TARNHOLD_SEGMENT_SETS; ++set)
         EXPECT_GT(+g_tarnholdSegmentSets[set].segmentCount, 0) << "set " << set;
@@ -995,9 +1191,7 @@ TEST_F(FlightTask, TheDemoStationShootsTheCraftOutOfTheAcceleratorAndItsLaserPul
 TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEndsTheMission)
 {
     ASSERT_TRUE(UseDemoData());
-    // The roster as the set-up writes it for this mission: Alpha's fighter with its warheads.
-    PutI32(LivePilot(), 69470 + 44, 8);
-    PutI32(LivePilot(), 69470 + 48, 3);
+    RosterForTheStation();
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
     const int32_t player = g_tarnholdPlayerObjIdx;
@@ -1009,51 +1203,15 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
     int warheads = 0;
     for (const CraftWeapon &w : me->weapon) warheads += w.weaponType == 287 ? w.ammunition : 0;
     EXPECT_GE(warheads, 2) << "Alpha carries heavy warheads";
-    // A segment a frame: set 0, set 1 to its fork, the way on to set 3 and at its end into set 4.
-    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set3 = fork + 1;
-    const int32_t to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2, room = g_tarnholdSegmentSets[4].segmentCount - 1;
-    for (int frame = 0; frame < 3000; ++frame) {
-        const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
-        if (set == 4 && at == room) break;
-        if (set == 0)
-            velmora_test::FlyTowardNextStationSegment(g_tarnholdSegmentSets[0].segmentCount - 1, 300);
-        else
-            // Set 4 goes on from the junction's back (segment 7): its front is the way into set 5.
-            velmora_test::FlyIntoStationSegment(set == 1 && at == fork          ? to_set3
-                                                : set == 3 && at >= to_set4 - 1 ? to_set4
-                                                : set == 4 && at < 7            ? 7
-                                                                                : at + 1);
+    for (int frame = 0; frame < 3000 && !velmora_test::FlyOnTowardStationCoreRoom(); ++frame) {
         Step();
         ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
     }
     ASSERT_EQ(g_tarnholdSegmentSetIdx, 4) << "set 3 leads into set 4";
-    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, room) << "the pilot reaches the core room";
+    ASSERT_EQ(g_tarnholdCurrentSegmentIdx, g_tarnholdSegmentSets[4].segmentCount - 1)
+        << "the pilot reaches the core room";
     core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
     ASSERT_NE(core, nullptr);
-    // Each part in turn from 2,500 beside it, the warhead fired as the pilot fires it. The chain's
-    // followers gather where the pilot waits: it waits 2,000 above the line of fire and comes
-    // down to fire.
-    auto fire_at = [&](int32_t mesh, int32_t side) {
-        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, ModelMesh_GetCenterX(323, mesh),
-                                            ModelMesh_GetCenterZ(323, mesh), -ModelMesh_GetCenterY(323, mesh));
-        const int32_t centre[3] = {core->worldX + g_rotatedX, core->worldY + g_rotatedY, core->worldZ + g_rotatedZ};
-        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, 0, 0);
-        const int32_t from[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
-        pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, 2000, 0);
-        const int32_t wait[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
-        const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
-        for (int frame = 0; frame < 600 && c && c->componentHp[mesh]; ++frame) {
-            const int firing = frame % 60 >= 40;
-            velmora_test::HoldLocalCraftAt(firing ? from : wait, centre)->mobileObject->containingObject =
-                g_tarnholdReactorCoreRoomObjIdx;
-            if (frame % 60 == 40) {
-                g_players[g_localPlayer].warheadMode = 1;
-                laser_fireplayerweapon(g_localPlayer);
-            }
-            Step();
-            ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
-        }
-    };
     auto girders = [] {
         int n = 0;
         for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
@@ -1063,22 +1221,24 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
         return n;
     };
     const int props = girders();  // the tunnel's own props of the girder's type
-    fire_at(1, 2500);
     const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
     ASSERT_NE(c, nullptr);
+    for (int frame = 0; frame < 600 && c->componentHp[1]; ++frame) {
+        FireAtTheCore(1, 2500, frame);
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
     EXPECT_EQ(+c->componentHp[1], 0) << "the shell falls";
     EXPECT_EQ(g_tarnholdReactorDestructionTimer, 0u) << "the heart still stands";
-    // From the far side, clear of the room's own middle; a wingman in the way takes a shot.
-    fire_at(2, -2500);
+    for (int frame = 0; frame < 600 && FireOnTheCore(frame); ++frame) {
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
     ASSERT_GT(g_tarnholdReactorDestructionTimer, 0u) << "the heart falls and the destruction begins";
     EXPECT_EQ(girders() - props, 7) << "the girders drop";
     int blasts = 0, rings = 0, ended = 0;
     for (int frame = 0; frame < 3000 && !ended; ++frame) {
-        const int32_t hold[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY + 3000,
-                                 g_tarnholdReactorExplosionOriginZ};
-        const int32_t origin[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY,
-                                   g_tarnholdReactorExplosionOriginZ};
-        velmora_test::HoldLocalCraftAt(hold, origin)->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+        HoldAboveTheExplosions();
         Step();
         ended = g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT || g_flightMissionEndPending;
         int b = 0, r = 0;
@@ -1168,32 +1328,6 @@ struct StepSum {
 };
 std::vector<StepSum> g_stepSums;
 
-uint64_t WorldChecksum()
-{
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void *p, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
-    };
-    mix(&g_gameTime, 4);
-    mix(&g_randSeed, 2);
-    const int32_t end = std::min(g_regionObjectSlotEnd, g_objectTableSlotCount);
-    for (int32_t s = 0; g_objectTable && s < end; ++s) {
-        const ObjectSlot *o = &g_objectTable[s];
-        mix(&o->signature, 4);
-        mix(&o->genus, 3);
-        mix(&o->worldX, 24);  // position, angles, strength and looks
-        mix(&o->ownerPlayer, 4);
-        if (const MobileObject *m = o->mobileObject) {
-            mix(&m->speed, 2);
-            mix(&m->rollRate, 4);
-            mix(&m->lastUpdateTime, 4);
-            if (m->craft) mix(&m->craft->state, 1), mix(&m->craft->hullDamage, 4);
-        }
-    }
-    for (const PlayerRecord &p : g_players) mix(&p.inputClock, 4);
-    return h;
-}
-
 // Once per step, after its regions and mission logic.
 void NoteStepSum(const char *name)
 {
@@ -1261,6 +1395,82 @@ TEST_F(FlightTask, ARecordedDemoFlightPlaysBackIntoTheSameWorld)
         ASSERT_TRUE(g_stepSums[i] == recorded[i]) << "step " << i << " at time " << g_stepSums[i].time;
     EXPECT_FALSE(File_HasFatalError());
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
+}
+
+// A battle-station flight recorded at the classic step rate from its first step, its pilot flying
+// to the core room and bringing the core down on the way, plays back under the same hands into the
+// same core room, step for step, to the shock wave's end; the film is of the classic version.
+TEST_F(FlightTask, AStationFilmOfTheClassicStepRatePlaysBackIntoTheSameCoreRoom)
+{
+    QorModernFlightTiming_Configure(8);
+    ASSERT_TRUE(UseDemoData());
+    RosterForTheStation();
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(QorModernFlightTiming_IsHighRate(), 0);
+    g_stationPilot = StationPilot{};
+    int version = 0;
+    const std::vector<CoreRoom> recorded = RecordTheStationFilm(&version);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(version, FILM_VERSION) << "a classic film";
+
+    g_stationPilot = StationPilot{};
+    PlayTheStationFilm(recorded.size());
+    ASSERT_GE(g_stationPilot.noted.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        ASSERT_EQ(g_stationPilot.noted[i], recorded[i]) << "step " << i << " of " << recorded.size();
+    EXPECT_FALSE(File_HasFatalError());
+}
+
+// Recorded at one tick a step from destruction tick 1,000 on, a film of the station plays back the
+// core's drift and tilt, the cylinder's spin and the wave's ring step for step, with the step
+// rate's held values (the random drift drawn at the cadence, the remainders) where it began; the
+// film is of the high-rate version.
+TEST_F(FlightTask, AStationFilmOfTheHighStepRateStartedInTheDestructionReplaysItStepForStep)
+{
+    QorModernFlightTiming_Configure(1);
+    ASSERT_TRUE(UseDemoData());
+    RosterForTheStation();
+    velmora_test::ScriptedDialogs dialogs;
+    ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+    ASSERT_EQ(QorModernFlightTiming_IsHighRate(), 1);
+    g_stationPilot = StationPilot{};
+    g_flightTraceHook = StationPilotStep;
+    for (int frame = 0; frame < 12000 && g_tarnholdReactorDestructionTimer < 1000; ++frame) {
+        Step();
+        ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+    }
+    ASSERT_GE(g_tarnholdReactorDestructionTimer, 1000u) << "the core never fell";
+    int version = 0;
+    const std::vector<CoreRoom> recorded = RecordTheStationFilm(&version);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_LE(recorded.front().timer, 1010u) << "recorded from tick 1,000";
+    EXPECT_EQ(version, FILM_VERSION_HIGH_RATE);
+
+    g_stationPilot = StationPilot{};
+    g_stationPilot.hold_only = 1;
+    PlayTheStationFilm(recorded.size());
+    const std::vector<CoreRoom> &played = g_stationPilot.noted;
+    // The random shake (until 2,100), the fall (from 2,100), the tilt (from 1,900), the core's end
+    // (past 2,550) with the rings on their way, and the wave further on.
+    for (uint32_t timer : {1100u, 1950u, 2300u, 2560u, 3000u}) {
+        SCOPED_TRACE(testing::Message() << "past destruction tick " << timer);
+        const CoreRoom *a = FirstPast(recorded, timer), *b = FirstPast(played, timer);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr) << "the playback came that far";
+        EXPECT_EQ(a->time, b->time);
+        EXPECT_EQ(a->core[0], b->core[0]);
+        EXPECT_EQ(a->core[1], b->core[1]);
+        EXPECT_EQ(a->core[2], b->core[2]);
+        EXPECT_EQ(a->pitch, b->pitch);
+        EXPECT_EQ(a->cylinder_yaw, b->cylinder_yaw);
+        EXPECT_EQ(a->ring_strength, b->ring_strength);
+        EXPECT_EQ(a->world, b->world) << *a << " played as " << *b;
+    }
+    ASSERT_GE(played.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        ASSERT_EQ(played[i], recorded[i]) << "step " << i << " of " << recorded.size();
+    EXPECT_FALSE(File_HasFatalError());
 }
 
 // The demo flight's world saved at the start of its flight comes back whole after ten seconds of
@@ -1610,6 +1820,13 @@ class DemoTour : public FlightTask {
         SetPilotRegions(2);
         if (QorFlightTask_Init(kDemoCommand, nullptr) != 1) return false;
         return StepUntil(QOR_FLIGHT_PHASE_FLIGHT);
+    }
+    // The tour flown for a second; the slot of its corvette, the Vigil, or -1 without one.
+    int32_t FlyDemoTourToTheVigil()
+    {
+        if (!FlyDemoTour()) return -1;
+        for (int frame = 0; frame < 60; ++frame) Step();
+        return velmora_test::FindFlyingCraftOfType(7);
     }
     static int Seconds(void) { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; }
     // Asks the flight back to the front end and runs it out.
@@ -1961,9 +2178,7 @@ TEST_F(DemoTour, ADestroyedCorvetteBreaksIntoRubbleThatTumblesAndBreaksUpAgain)
 {
     enum { CORVETTE = 7 };
     velmora_test::ScriptedDialogs dialogs;
-    ASSERT_TRUE(FlyDemoTour());
-    for (int frame = 0; frame < 60; ++frame) Step();
-    const int32_t vigil = velmora_test::FindFlyingCraftOfType(CORVETTE);
+    const int32_t vigil = FlyDemoTourToTheVigil();
     ASSERT_GE(vigil, 0) << "no corvette in the escort";
     const int32_t density = std::min<int32_t>(g_gameConfig.debris_density[0], RUBBLE_DENSITY_MAX);
     EXPECT_EQ(g_debrisDensityLevel, density) << "the settings' one-player density";
@@ -1995,12 +2210,20 @@ TEST_F(DemoTour, ADestroyedCorvetteBreaksIntoRubbleThatTumblesAndBreaksUpAgain)
         seen[s] = {o->worldX, o->worldY, o->worldZ, o->mobileObject->spinAngle, o->objectType};
     }
     for (int frame = 0; frame < 30; ++frame) Step();
+    size_t tumbling = 0;
     for (const auto &[s, was] : seen) {
         const ObjectSlot *o = &g_objectTable[s];
         ASSERT_EQ(o->objectType, was.type) << "piece " << s << " ended within half a second";
         EXPECT_TRUE(o->worldX != was.x || o->worldY != was.y || o->worldZ != was.z) << "piece " << s << " stands still";
-        EXPECT_NE(o->mobileObject->spinAngle, was.spin) << "piece " << s << " does not tumble";
+        // The spin turns a piece by its rate per game second, cut to whole units each step: a
+        // rate too slow to give one unit in a step keeps the piece's angle.
+        const MobileObject *m = o->mobileObject;
+        tumbling += m->spinAngle != was.spin;
+        if (abs(m->spinRate) * (int32_t)g_elapsedTicks >= 236) {
+            EXPECT_NE(m->spinAngle, was.spin) << "piece " << s << " does not tumble at rate " << m->spinRate;
+        }
     }
+    EXPECT_GT(tumbling, seen.size() / 2) << "most pieces tumble";
     // Each piece lives 8 to 40 seconds.
     int broke = 0, vanished = 0;
     for (int frame = 0; frame < 60 * 45 && !seen.empty() && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++frame) {
@@ -2133,5 +2356,260 @@ TEST_F(DemoTour, EveryCapturedObjectHasAFrameToDrawBy)
     EXPECT_EQ(drums, 3) << "the Mule's three cargo drums";
     EXPECT_GE(turned, 2) << "the Mule and the player's craft fly turned";
     EndFlight();
+}
+}  // namespace
+
+namespace {
+// The front end's screen stack full: no modal can open over the flight until it is emptied.
+int FillScreenStack()
+{
+    int levels = 0;
+    while (FrontendScreen_PushState(nullptr, nullptr)) levels++;
+    return levels;
+}
+
+// Five seconds pass while the prompt loads its sounds, as on a slow disk.
+int g_slowSoundLists;
+void SlowSoundList(const char *name)
+{
+    if (strcmp(name, "FrontendSound_LoadList") != 0) return;
+    QorTime_AdvanceHostClock(5000000);
+    g_slowSoundLists++;
+}
+
+// The film-name prompt over the demo tour, as the pilot ends a recording: by the film key
+// (Shift+F) in space, or by the mission's end, which takes the craft into the carrier's hangar
+// (the demo data with its hangar) and flies on there.
+class FilmPrompt : public DemoTour {
+   protected:
+    enum Caller { FILM_KEY, MISSION_END };
+    enum Ending { NAMED, ESCAPED, CANNOT_OPEN };
+    void ExpectThePromptsTimeIsNeverFlown(Caller caller);
+    void SetUp() override
+    {
+        DemoTour::SetUp();
+        g_filmFeatureEnabled = 1;
+    }
+    void TearDown() override
+    {
+        g_filmFeatureEnabled = 0;
+        g_flightTraceHook = nullptr;
+        input_devices::release_keys();
+        DemoTour::TearDown();
+    }
+    // Shift goes down a frame before F, as the keyboard reads the modifier from its own events.
+    void ShiftF()
+    {
+        input_devices::hold_keys({SDL_SCANCODE_LSHIFT});
+        Step();
+        input_devices::press_keys({SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F});
+        Step();
+        input_devices::release_keys();
+    }
+    // The tour flown out of its hangar: Space on the ready screen launches the craft.
+    bool FlyDemoTourFromTheHangar()
+    {
+        QorModernFlightTiming_Configure(1);
+        if (!UseDemoData(1)) return false;
+        SetPilotRegions(2);
+        if (QorFlightTask_Init(kDemoCommand, nullptr) != 1) return false;
+        for (int frame = 0; frame < 3000 && g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT; frame++) {
+            if (g_inHangarReady && frame % 60 == 30) input_devices::press_keys({SDL_SCANCODE_SPACE});
+            Step();
+        }
+        input_devices::release_keys();
+        return g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT;
+    }
+    // A second of flight recorded, then the recording ended by the caller.
+    bool RecordAndEnd(Caller caller)
+    {
+        if (!(caller == FILM_KEY ? FlyDemoTour() : FlyDemoTourFromTheHangar())) return false;
+        for (int frame = 0; frame < 60; ++frame) Step();
+        if (caller == FILM_KEY)
+            ShiftF();
+        else
+            Film_ArmRecording();
+        for (int frame = 0; frame < 60; ++frame) Step();
+        EXPECT_EQ(g_filmRecording, 2) << "recording";
+        if (caller == FILM_KEY) {
+            ShiftF();
+        } else {
+            g_flightMissionEndPending = 1;
+            Step();
+        }
+        EXPECT_EQ(g_filmRecording, 0) << "the recording ended";
+        return true;
+    }
+};
+
+// While the prompt is open the world stands still; the time it was open is never flown: the first
+// flight frame after it moves the game time by one frame's length (16,667 us at 4 ms a tick), and
+// no frame of the next second moves it by more, however the prompt ended. The mission end's own
+// frame takes the craft into the hangar without a step, so where no prompt held the flight the
+// hangar's first frame flies that frame too.
+void FilmPrompt::ExpectThePromptsTimeIsNeverFlown(Caller caller)
+{
+    const struct {
+        const char *what;
+        Ending ending;
+    } rows[] = {{"a name", NAMED}, {"Esc", ESCAPED}, {"the prompt cannot open", CANNOT_OPEN}};
+    const uint32_t frame_ticks = (16667 + 3999) / 4000;
+    velmora_test::ScriptedDialogs dialogs;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(dir.Join("user/film"));  // no film of an earlier row asks to be replaced
+        int levels = 0;
+        if (row.ending == CANNOT_OPEN) {
+            levels = FillScreenStack();
+            g_slowSoundLists = 0;
+            g_flightTraceHook = SlowSoundList;
+        }
+        ASSERT_TRUE(RecordAndEnd(caller));
+        g_flightTraceHook = nullptr;
+        uint32_t before = g_gameTime;
+        if (row.ending == CANNOT_OPEN) {
+            EXPECT_EQ(g_slowSoundLists, 1) << "the prompt tried to open";
+            EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0) << "no prompt";
+            for (int i = 0; i < levels; i++) FrontendScreen_PopState();
+        } else {
+            ASSERT_EQ(FlightDisplay_IsFrontendModalActive(), 1) << "the prompt is open";
+            for (int frame = 0; frame < 300; ++frame) Step();
+            EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 1) << "still open after 5 s";
+            EXPECT_EQ(g_gameTime, before) << "the world stands still under the prompt";
+            Keyboard_EnqueueChar(row.ending == NAMED ? 13 : 27);
+        }
+        // The frame that closes the prompt flies on at once.
+        for (int frame = 0; frame < 20 && g_gameTime == before; ++frame) Step();
+        ASSERT_EQ(FlightDisplay_IsFrontendModalActive(), 0) << "the prompt closed";
+        const uint32_t first_frames = caller == MISSION_END && row.ending == CANNOT_OPEN ? 2 : 1;
+        EXPECT_GT(g_gameTime - before, 0u) << "the flight goes on";
+        EXPECT_LE(g_gameTime - before, first_frames * frame_ticks) << "the first frame after the prompt";
+        uint32_t most = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            before = g_gameTime;
+            Step();
+            most = std::max(most, g_gameTime - before);
+        }
+        EXPECT_LE(most, frame_ticks) << "the frames of the next second";
+        EXPECT_EQ(g_flightTask.phase, caller == MISSION_END ? QOR_FLIGHT_PHASE_HANGAR : QOR_FLIGHT_PHASE_FLIGHT);
+        EndFlight();
+    }
+}
+
+TEST_F(FilmPrompt, TheTimeTheNamePromptWasOpenIsNeverFlownAfterTheFilmKey)
+{
+    ExpectThePromptsTimeIsNeverFlown(FILM_KEY);
+}
+
+// (Each caller in a test of its own: the demo data with its hangar is written into a fresh folder.)
+TEST_F(FilmPrompt, TheTimeTheNamePromptWasOpenIsNeverFlownAfterTheMissionEnd)
+{
+    ExpectThePromptsTimeIsNeverFlown(MISSION_END);
+}
+
+// A piece of rubble as a film must give it back: its slot, type and place.
+struct RubblePiece {
+    int32_t slot;
+    uint16_t type;
+    int32_t x, y, z;
+    bool operator==(const RubblePiece &o) const
+    {
+        return slot == o.slot && type == o.type && x == o.x && y == o.y && z == o.z;
+    }
+};
+std::vector<std::vector<RubblePiece>> g_stepRubble;
+
+// Once per step of a film being recorded or played: the world's sum with the timing gates the
+// step passed (logic of the classic step waits on them), and its rubble.
+void NoteFilmStep(const char *name)
+{
+    if (strcmp(name, "Hud_UpdateFlightMessagePanes") != 0) return;
+    if (g_filmRecording != 2 && g_filmPlaybackMode != 2) return;
+    const uint64_t gates = (uint64_t)g_pendingLegacyCadenceTicks | (uint64_t)g_pendingAiTicks << 16 |
+                           (uint64_t)g_pendingTransientAnimationTicks << 32 | (uint64_t)g_legacyCadenceDue << 48;
+    g_stepSums.push_back({g_gameTime, WorldChecksum() * 31 + gates});
+    std::vector<RubblePiece> pieces;
+    for (int32_t s : velmora_test::RubbleSlots()) {
+        const ObjectSlot *o = &g_objectTable[s];
+        pieces.push_back({s, o->objectType, o->worldX, o->worldY, o->worldZ});
+    }
+    g_stepRubble.push_back(pieces);
+}
+
+// The escort recorded with the film key while the destroyed corvette, the Vigil, goes through its
+// death throes and breaks up, and the recording's end offered for saving (Esc keeps the
+// temporary film): played back, every step gives the same world and the same rubble.
+TEST_F(FilmPrompt, AFilmOfTheCorvettesBreakUpPlaysBackIntoTheSameWorldAndRubble)
+{
+    velmora_test::ScriptedDialogs dialogs;
+    const int32_t vigil = FlyDemoTourToTheVigil();
+    ASSERT_GE(vigil, 0) << "no corvette in the escort";
+    ASSERT_TRUE(velmora_test::DestroyCraft(vigil)) << "the corvette outlived every hit";
+    g_stepSums.clear();
+    g_stepRubble.clear();
+    g_flightTraceHook = NoteFilmStep;
+    ShiftF();
+    // Its death throes last 5 to 12 seconds; the film goes on two seconds past the break-up.
+    int broke_at = -1;
+    for (int frame = 0; frame < 60 * 15 && g_flightTask.phase == QOR_FLIGHT_PHASE_FLIGHT; ++frame) {
+        Step();
+        if (broke_at < 0 && !velmora_test::RubbleSlots().empty()) broke_at = frame;
+        if (broke_at >= 0 && frame == broke_at + 120) break;
+    }
+    ASSERT_EQ(g_filmRecording, 2) << "Shift+F recorded the flight";
+    ASSERT_GE(broke_at, 0) << "the corvette never broke up";
+    ShiftF();
+    ASSERT_EQ(FlightDisplay_IsFrontendModalActive(), 1) << "the name prompt";
+    for (int frame = 0; frame < 10; ++frame) Step();  // past its first frame, which empties the queue
+    Keyboard_EnqueueChar(27);
+    for (int frame = 0; frame < 10 && FlightDisplay_IsFrontendModalActive(); ++frame) Step();
+    ASSERT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+    const std::vector<StepSum> recorded = g_stepSums;
+    const std::vector<std::vector<RubblePiece>> rubble = g_stepRubble;
+    size_t first_rubble = 0;
+    while (first_rubble < rubble.size() && rubble[first_rubble].empty()) first_rubble++;
+    ASSERT_LT(first_rubble, rubble.size()) << "the film's steps saw no rubble";
+    EndFlight();
+    if (const char *keep = getenv("VELMORA_BREAKUP_FILM"))
+        std::filesystem::copy_file(dir.Join("user/film/tempfilm.tmp"), keep,
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    // Played at the recording's 60 frames a second, and at 144, where a step often waits for its
+    // time over several frames.
+    static size_t steps;
+    steps = recorded.size();
+    for (const uint64_t us : {16667u, 6944u}) {
+        SCOPED_TRACE(us == 16667u ? "60 frames a second" : "144 frames a second");
+        frame_us = us;
+        g_stepSums.clear();
+        g_stepRubble.clear();
+        g_flightTraceHook = NoteFilmStep;
+        ASSERT_EQ(QorFlightTask_Init(kDemoCommand, FILM_TEMP_PATH), 1);
+        Fly(
+            [](int) {
+                if (g_stepSums.size() >= steps) {
+                    g_flightReturnToFrontendRequested = 1;
+                    g_flightExitRequest = 1;
+                }
+            },
+            6000);
+        g_flightReturnToFrontendRequested = 0;
+        g_flightTraceHook = nullptr;
+        ASSERT_GE(g_stepSums.size(), steps) << "the film played through";
+        for (size_t i = 0; i < steps; ++i) {
+            ASSERT_TRUE(g_stepSums[i] == recorded[i])
+                << "step " << i << " at time " << g_stepSums[i].time << ", recorded at " << recorded[i].time << "; "
+                << g_stepRubble[i].size() << " pieces of rubble, recorded " << rubble[i].size();
+            ASSERT_TRUE(g_stepRubble[i] == rubble[i]) << "step " << i << ": the rubble differs";
+        }
+    }
+    frame_us = 16667;
+    printf("the film: %zu steps, rubble from step %zu, %zu pieces then\n", steps, first_rubble,
+           rubble[first_rubble].size());
+    for (const RubblePiece &p : rubble[first_rubble]) {
+        EXPECT_GE(p.type, RUBBLE_FIRST_TYPE);
+        EXPECT_LT(p.type, RUBBLE_FIRST_TYPE + RUBBLE_MODELS);
+    }
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].message);
 }
 }  // namespace

@@ -201,6 +201,7 @@ TEST_F(FlightStart, TeamPlayerAndTimerStateStartOver)
     g_missionFlightRuntimeState.teamGoalPoints[4] = 99;
     g_missionFlightRuntimeState.goalCategoryState[4][0] = 1;
     g_missionFlightRuntimeState.goalSequence[4] = 5;
+    ASSERT_EQ(Mission_RecordFlightGroupFinish(3, 140), 1);  // a finish of the last flight
     g_flightGlobalCountdownTimers[3] = 17;
     g_playerFlightTransientTimers[2][10] = 30;
     g_missionMessageTriggered[7] = 1;
@@ -214,6 +215,13 @@ TEST_F(FlightStart, TeamPlayerAndTimerStateStartOver)
     EXPECT_EQ(rs.goalCategoryState[4][0], 0);
     EXPECT_EQ(rs.goalCategoryResult[4][2], 4);
     EXPECT_EQ(rs.goalSequence[4], 1);
+    EXPECT_EQ(rs.groupFinishSeconds[3], 0);
+    EXPECT_EQ(rs.groupFinished[3], 0);
+    EXPECT_EQ(Mission_RecordFlightGroupFinish(3, 150), 1) << "the group may finish again";
+    EXPECT_EQ(Mission_RecordFlightGroupFinish(3, 160), 0) << "once";
+    EXPECT_EQ(rs.groupFinishSeconds[3], 150);
+    EXPECT_EQ(Mission_RecordFlightGroupFinish(MISSION_MAX_FLIGHT_GROUPS, 1), 0);
+    EXPECT_EQ(Mission_RecordFlightGroupFinish(-1, 1), 0);
     EXPECT_EQ(g_flightGlobalCountdownTimers[3], 0);
     EXPECT_EQ(g_playerFlightTransientTimers[2][10], 0);
     EXPECT_EQ(g_missionMessageTriggered[7], 0);

@@ -1,6 +1,9 @@
 // The battle station's laser: the scripted and automatic target choice and the beam it fires.
 #include <gtest/gtest.h>
 
+#include "classic_render/glow_mark.h"
+#include "classic_render/render_state.h"
+#include "mission/player.h"
 #include "mission/station_laser_fixture.h"
 
 namespace {
@@ -94,6 +97,53 @@ TEST_F(LaserTarget, TheBeamLeavesTheDishTowardTheTarget)
     laser->firing = 1;
     Tarnhold_SelectLaserTarget(ASIDE);
     EXPECT_EQ(laser->target, TARGET) << "nothing changes while a shot runs";
+}
+
+// The station's internal beam segments burn what they strike but leave no glow mark on it; a
+// laser striking the same craft does. The craft's shields are up, so every strike that may mark
+// it queues its shield flash.
+TEST_F(StationLaser, AnInternalBeamSegmentLeavesNoGlowMarkOnThePlayersCraft)
+{
+    const int32_t saved_hardware = g_useHardware3D;
+    const uint8_t saved_effects = g_hitEffectsEnabled, saved_side_effects = g_flightSideEffectsEnabled;
+    g_useHardware3D = 1, g_hitEffectsEnabled = 1, g_flightSideEffectsEnabled = 1;
+    g_flightCollisionsEnabled = 1;
+    g_elapsedTicks = 8;
+    g_localPlayer = 0;
+    g_players[0].craftSlot = CROSSER;
+    table[CROSSER].ownerPlayer = 0;
+    for (int32_t s : {(int32_t)TARGET, (int32_t)CROSSER, (int32_t)ASIDE}) mobiles[s].proximity.refreshCountdown = 30000;
+    struct Case {
+        uint16_t type;
+        int16_t strength;
+        int requests;
+    } cases[] = {{550, 1, 0}, {280, 0, 1}};
+    for (const Case &k : cases) {
+        GlowMark_ClearPendingRequests();
+        crafts[CROSSER].shieldBank[0] = crafts[CROSSER].shieldBank[1] = 500;
+        const int32_t before = damage(CROSSER) - 1000;  // damage less shields
+        // From 800 short of the craft to its centre in this step.
+        ObjectSlot *o = place(33, k.type, 7, 10000, 0, 0);
+        o->strength = k.strength;
+        MobileObject *m = give_mobile(33);
+        m->prevWorldPos[0] = 10000 - 800;
+        m->strength = 50;
+        m->motionClass = 1;
+        m->link = 0;
+        m->ownerSlot = OBJECT_SLOT_NONE;
+        m->proximity.count = 1, m->proximity.slots[0] = CROSSER, m->proximity.contactTicks[0] = 0;
+        m->proximity.refreshCountdown = 30000;
+        collide_collisions();
+        EXPECT_GT(damage(CROSSER) - crafts[CROSSER].shieldBank[0] - crafts[CROSSER].shieldBank[1], before)
+            << k.type << ": the strike lands";
+        int requests = 0;
+        for (const GlowMarkRequest *r = states[CROSSER].glowMarkRequests; r; r = r->next) ++requests;
+        EXPECT_EQ(requests, k.requests) << k.type;
+        EXPECT_EQ(states[CROSSER].glowMarkRequestsPending, k.requests) << k.type;
+    }
+    GlowMark_ClearPendingRequests();
+    g_useHardware3D = saved_hardware;
+    g_hitEffectsEnabled = saved_effects, g_flightSideEffectsEnabled = saved_side_effects;
 }
 
 }  // namespace

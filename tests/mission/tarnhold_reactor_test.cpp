@@ -7,15 +7,20 @@
 #include <string.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "ai/pai.h"
+#include "flight/fe_disk_io.h"
 #include "flight/flight_light.h"
+#include "flight/flight_object.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/sprite_resource.h"
 #include "host/modern_flight_timing.h"
 #include "mission/player.h"
 #include "mission/station_fixture.h"
+#include "support/demo_flight.h"
 
 namespace {
 
@@ -36,6 +41,7 @@ class StationReactor : public Station {
     }
     void TearDown() override
     {
+        QorModernFlightTiming_Reset();  // a case's high-rate session ends with it
         memset(&g_modelDefs[ASSAULT_DEF], 0, sizeof g_modelDefs[ASSAULT_DEF]);
         Station::TearDown();
     }
@@ -313,6 +319,97 @@ TEST_F(StationReactor, TheRingsComeWithTheLastExplosionChaseThePlayerAndEndTheMi
         EXPECT_LE(g_tarnholdReactorShockwaveDistance, l + 10000.0f + 8 * 3600 / 236 + 1);
         TearDown();
         SetUp();
+    }
+}
+
+// The rings as the shipped type data and the demo data's sprites make them (type 321's row from
+// the shipped file, its frames loaded as a flight loads them): they have a size, rings 0 to 4 start
+// on frames 0, 2, 4, 6 and 8 of the looping frames, and after as many animation steps as there are
+// frames rings 1 to 4 still stand on frames of their own; ring 0, on frame 0, is never advanced
+// (and never drawn: it carries the wave's light).
+TEST_F(StationReactor, TheShippedRingsHaveASizeAndLoopingFramesOfTheirOwn)
+{
+    const std::vector<ModelTypeEntry> station(g_modelTypeTable, g_modelTypeTable + MODEL_TYPE_COUNT);
+    char error[256] = "";
+    ASSERT_TRUE(velmora_test::LoadShippedTypeData(error, sizeof error)) << error;
+    const ModelTypeEntry ring = g_modelTypeTable[321];
+    std::copy(station.begin(), station.end(), g_modelTypeTable);
+    g_modelTypeTable[321] = ring;
+    const std::string &demo = demo_flight::data_folder();
+    ASSERT_FALSE(demo.empty());
+    for (const char *file : {"SPRITES.DAT", "RESDATA.TXT"})
+        std::filesystem::copy_file(demo + "/" + file, dir.path() + "/" + file);
+    ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
+    FeDiskIo_LoadTexturesForType(321);
+    const int32_t frames = g_modelTypeTable[321].line;
+    ASSERT_GT(frames, 8) << "more frames than ring 4's start";
+    fall(2549);
+    g_tarnholdReactorExplosionSpawnCount = 35;
+    frame(1);
+    ASSERT_EQ(live_rings(), 5);
+    for (int32_t k = 0; k < 5; ++k) {
+        const ObjectSlot *o = &table[g_tarnholdReactorShockwaveObjIdx[k]];
+        EXPECT_GT(+o->mobileObject->modelSize, 0) << "ring " << k;
+        EXPECT_EQ(+o->visualVariant, 2 * k % frames) << "ring " << k;
+    }
+    for (int32_t n = 0; n < frames; ++n)
+        for (int32_t k = 0; k < 5; ++k) FlightObject_AdvanceFrameAnimation(g_tarnholdReactorShockwaveObjIdx[k]);
+    for (int32_t k = 0; k < 5; ++k) {
+        const ObjectSlot *o = &table[g_tarnholdReactorShockwaveObjIdx[k]];
+        EXPECT_EQ(+o->objectType, 321) << "ring " << k << " still stands";
+        if (k == 0) {
+            EXPECT_EQ(+o->visualVariant, 0) << "ring 0 stays on frame 0";
+        } else {
+            EXPECT_GE(+o->visualVariant, 1) << "ring " << k;
+            EXPECT_LE(+o->visualVariant, frames) << "ring " << k;
+            EXPECT_EQ(+o->visualVariant, (2 * k - 1) % frames + 1) << "ring " << k << " went round once";
+        }
+    }
+    FeDiskIo_FreeTexturesForType(321);
+    SpriteResource_FreeGroups();
+}
+
+// The rings' falloff over 240 ticks (30 classic blocks) of each step pattern: a craft 5,000 from
+// ring 0, so 8,000 to 17,000 from the others and within all their reach, loses the same hull
+// whether the steps are classic 8-tick ones, 4-tick or 1-tick ones, or 1 and 7 in turn. At the high
+// step rate the burn waits for the classic cadence and falls for the whole block, as the classic
+// frame's does; each ring's blow rounds down alone.
+TEST_F(StationReactor, TheRingsBurnTheSameHullWhateverTheStepPattern)
+{
+    const struct {
+        const char *name;
+        int32_t rate;
+        std::vector<int32_t> steps;
+    } rows[] = {{"8-tick", 8, {8}}, {"4-tick", 4, {4}}, {"1-tick", 1, {1}}, {"1 and 7", 1, {1, 7}}};
+    int32_t classic = -1;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        SetUp();
+        const int32_t l = 60000;
+        fall(2549, 0, 0, l);
+        g_tarnholdReactorExplosionSpawnCount = 35;
+        frame(1);
+        ASSERT_EQ(live_rings(), 5);
+        g_tarnholdReactorShockwaveSpeed = 0;  // the wave stands
+        g_tarnholdReactorShockwaveDistance = (float)(l - 5000);
+        CraftRecord *c = mobiles[PLAYER].craft;
+        c->hullStrength = 1000000, c->hullDamage = 0, c->shieldBank[0] = c->shieldBank[1] = 0;
+        memcpy(mobiles[PLAYER].prevWorldPos, &table[PLAYER].worldX, sizeof mobiles[PLAYER].prevWorldPos);
+        QorModernFlightTiming_Configure(r.rate);
+        QorModernFlightTiming_BeginSession(1);
+        size_t i = 0;
+        for (int32_t t = 0; t < 240; ++i) {
+            const int32_t ticks = r.steps[i % r.steps.size()];
+            frame(ticks);
+            t += ticks;
+        }
+        if (classic < 0) {
+            classic = c->hullDamage;
+            EXPECT_GT(classic, 30 * 84 / 2) << "the rings burn";
+        } else {
+            EXPECT_NEAR(c->hullDamage, classic, 5) << "one a ring at most";
+        }
     }
 }
 

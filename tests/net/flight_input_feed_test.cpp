@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "flight/flight.h"
+#include "flight/flight_input.h"
 #include "net/flight_net.h"
 #include "net/flight_sync.h"
 #include "support/flight_world.h"
@@ -23,6 +25,8 @@ class InputFeed : public World {
     void TearDown() override
     {
         g_inHangarReady = 0;
+        FlightDebug_SetJoystickTraceEnabled(0);
+        Flight_SetWindowMessagePumpObserver(nullptr, nullptr);
         World::TearDown();
     }
     // A history of frames at the times, each of the kind and pending flag given.
@@ -130,6 +134,72 @@ TEST_F(InputFeed, SampleIsPackedStampedAndInserted)
     ASSERT_EQ(g_inputFrameCount[0], 2);
     const uint8_t none[8] = {};
     EXPECT_EQ(memcmp(&g_inputHistory[0][1].reserved, none, 8), 0);
+}
+
+// What each window-message pump found: the history's last time and the newest trace sample.
+struct PumpSeen {
+    int32_t frames, last_time, sample_tag, sample_valid;
+};
+void NotePump(void *user)
+{
+    const int32_t n = g_inputFrameCount[0];
+    const FlightJoystickInputSample &s =
+        g_modernJoystickInputSamples[(g_modernJoystickInputSampleCursor + FLIGHT_JOYSTICK_TRACE_SAMPLES - 1) %
+                                     FLIGHT_JOYSTICK_TRACE_SAMPLES];
+    ((std::vector<PumpSeen> *)user)->push_back({n, n ? g_inputHistory[0][n - 1].time : -1, s.tag, s.valid});
+}
+
+// Each sample is traced at its input time after its insertion, then the window messages are
+// pumped; a full history loses the frame but not the trace, and with the trace off only the pump
+// is left.
+TEST_F(InputFeed, EverySampleIsTracedAtItsInputTimeThenPumped)
+{
+    const struct {
+        const char *what;
+        int32_t trace, full;
+    } cases[] = {{"trace on", 1, 0}, {"trace off", 0, 0}, {"full history, trace on", 1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(g_inputFrameCount, 0, sizeof g_inputFrameCount);
+        FlightDebug_SetJoystickTraceEnabled(0);  // clears the trace
+        FlightDebug_SetJoystickTraceEnabled(c.trace);
+        std::vector<int32_t> held;
+        for (int32_t i = 0; c.full && i < NET_INPUT_HISTORY_FRAMES; i++) held.push_back(10 + 2 * i);
+        fill(held);
+        std::vector<PumpSeen> seen;
+        Flight_SetWindowMessagePumpObserver(NotePump, &seen);
+        g_joystickEnabled = 1;
+        const int32_t input_times[3] = {1000, 1008, 1016};
+        for (int32_t frame = 0; frame < 3; frame++) {
+            input_devices::stick = {20 * frame, -10 * frame, 0, 0, 0};
+            g_inputTimestamp = (uint32_t)input_times[frame];
+            FlightNet_SampleAndSendInput();
+        }
+        Flight_SetWindowMessagePumpObserver(nullptr, nullptr);
+        ASSERT_EQ(seen.size(), 3u) << "one pump a sample";
+        for (int32_t frame = 0; frame < 3; frame++) {
+            SCOPED_TRACE(frame);
+            const PumpSeen &p = seen[frame];
+            if (c.full) {
+                EXPECT_EQ(p.frames, NET_INPUT_HISTORY_FRAMES) << "the frame was lost";
+            } else {
+                EXPECT_EQ(p.frames, frame + 1) << "inserted before the pump";
+                EXPECT_EQ(p.last_time, input_times[frame]);
+            }
+            EXPECT_EQ(p.sample_valid, c.trace) << "traced before the pump";
+            if (c.trace) {
+                EXPECT_EQ(p.sample_tag, input_times[frame]);
+            }
+            const FlightJoystickInputSample &s = g_modernJoystickInputSamples[frame];
+            EXPECT_EQ(s.valid, c.trace);
+            if (!c.trace) continue;
+            EXPECT_EQ(s.tag, input_times[frame]);
+            EXPECT_EQ(s.input_clock, input_times[frame]);
+        }
+        if (c.full) {
+            EXPECT_EQ(times(), held) << "the history is untouched";
+        }
+    }
 }
 
 // The sampler and the driver together, as the flight task runs them each frame: the keys and

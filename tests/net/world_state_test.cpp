@@ -7,6 +7,7 @@
 #include "hangar/yard.h"
 #include "net/world_state.h"
 #include "support/flight_world.h"
+#include "support/world_state_bytes.h"
 
 using namespace flight_world;
 
@@ -90,8 +91,8 @@ class WorldState : public World {
 
     static size_t ObjectSectionBytes(const Bytes &b)
     {
-        return b.size() - Mission_FlightGroupCount() * 370u - 11570 - (g_obstacleCourseModeActive ? 3964 : 0) - 22086 -
-               3023u * (uint32_t)g_flightPlayerCount;
+        return b.size() - Mission_FlightGroupCount() * 370u - 11570 - (g_obstacleCourseModeActive ? 3964 : 0) - 960 -
+               22086 - 3023u * (uint32_t)g_flightPlayerCount;
     }
 };
 
@@ -102,7 +103,7 @@ TEST_F(WorldState, TheLayoutHasItsRecordsAndBlocks)
     // 64 slots: six objects, the rest free. Craft records for the three craft only.
     const size_t objects = 58 * 2 + 6 * 41 + 5 * 229 + 3 * 1017 + 10;
     EXPECT_EQ(ObjectSectionBytes(b), objects);
-    EXPECT_EQ(b.size(), objects + 2 * 370 + 11570 + 22086 + 2 * 3023);
+    EXPECT_EQ(b.size(), objects + 2 * 370 + 11570 + 960 + 22086 + 2 * 3023);
     EXPECT_EQ(Flight_GetSerializedWorldStateSize(), (int32_t)b.size());
     EXPECT_LE((int32_t)b.size(), Flight_WorldStateAllocationBytes());
     // Slot 1 follows slot 0's free record: type, then its mobile reference, pool offset + 1.
@@ -121,7 +122,8 @@ TEST_F(WorldState, TheLayoutHasItsRecordsAndBlocks)
     uint16_t seed;
     memcpy(&seed, b.data() + counts + 22084, 2);
     EXPECT_EQ(seed, (uint16_t)GameRand_GetPrimarySeed());
-    EXPECT_EQ(b[counts - 11570 + 54], 6) << "team 2's kills: runtime byte 84 at block offset 54";
+    EXPECT_EQ(b[counts - 960 - 11570 + 54], 6) << "team 2's kills: runtime byte 84 at block offset 54";
+    EXPECT_EQ(b[counts - 960 - 11570 + 4], 1) << "the format version, which marks the finish block";
 }
 
 TEST_F(WorldState, SaveRestoreSaveGivesTheSameBytes)
@@ -177,7 +179,7 @@ TEST_F(WorldState, AWorldWithoutSlotsSavesOnlyTheBlocks)
 {
     Object_ResetTable();
     const Bytes b = Save();
-    EXPECT_EQ(b.size(), 2u * 370 + 11570 + 22086 + 2 * 3023);
+    EXPECT_EQ(b.size(), 2u * 370 + 11570 + 960 + 22086 + 2 * 3023);
     uint8_t map[8] = {9, 9, 9, 9, 9};
     EXPECT_EQ(Flight_BuildWorldStateObjectPresenceMap(map, g_worldStateBuffer), 4);
     EXPECT_EQ(map[0] | map[1] | map[2] | map[3], 0);
@@ -206,6 +208,45 @@ TEST_F(WorldState, TheObstacleCourseAddsItsBlock)
     const int32_t course_bytes = Flight_WorldStateAllocationBytes();
     g_obstacleCourseModeActive = 0;
     EXPECT_EQ(course_bytes - Flight_WorldStateAllocationBytes(), 24742 - 20778) << "the allocation grows with the mode";
+}
+
+// The flight groups' finish record travels in its block byte for byte, whatever its bytes hold; a
+// buffer from before the block (a film recorded then) restores the record as nobody finished, and
+// one of a later format is refused.
+TEST_F(WorldState, TheFinishBlockCarriesTheGroupsFinishesAndOlderBuffersRestoreNone)
+{
+    Populate();
+    MissionRuntimeState *rs = &g_missionFlightRuntimeState;
+    world_state_bytes::FillFinishRecord();
+    const Bytes b = Save();
+    const uint32_t first_sum = Flight_ChecksumWorldState(0, 0);
+    const size_t finish = world_state_bytes::FinishBlockAt(b, 2), mission = world_state_bytes::MissionBlockAt(b, 2, 0);
+    EXPECT_EQ(finish, ObjectSectionBytes(b) + 2 * 370 + 11570) << "after the mission-state block";
+    EXPECT_EQ(memcmp(b.data() + finish, rs->groupFinishSeconds, 768), 0);
+    EXPECT_EQ(memcmp(b.data() + finish + 768, rs->groupFinished, 192), 0);
+    world_state_bytes::ClearFinishRecord();
+    ASSERT_EQ(Restore(b), 1);
+    EXPECT_TRUE(world_state_bytes::FinishRecordIsFilled());
+    EXPECT_EQ(Save(), b) << "saved again byte for byte";
+    // The checksums sum the block.
+    rs->groupFinishSeconds[100] ^= 1;
+    Flight_SaveWorldState();
+    EXPECT_NE(Flight_ChecksumWorldState(0, 0), first_sum);
+
+    const Bytes old = world_state_bytes::BeforeTheFinishBlock(b, 2, 0);
+    g_missionFlightRuntimeState.teamKills[2] = 0;
+    ASSERT_EQ(Restore(old), 1) << "an older buffer restores";
+    EXPECT_EQ(g_missionFlightRuntimeState.teamKills[2], 6) << "with all it holds";
+    EXPECT_TRUE(world_state_bytes::FinishRecordIsEmpty()) << "and nobody finished";
+    const Bytes saved_again = Save();
+    EXPECT_EQ(saved_again.size(), old.size() + 960) << "it is saved in this build's format";
+
+    Bytes later = b;
+    later[mission + WORLD_STATE_VERSION_AT] = 2;
+    EXPECT_EQ(Restore(later), 0) << "a later format";
+    Bytes cut = b;
+    cut.erase(cut.begin() + (long)finish, cut.begin() + (long)finish + 960);
+    EXPECT_EQ(Restore(cut), 0) << "format 1 without its block";
 }
 
 TEST_F(WorldState, ADamagedBufferIsRefusedWholeAndChangesNothing)

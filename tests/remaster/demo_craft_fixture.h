@@ -74,14 +74,17 @@ class Gpu : public render_test::Platform {
             "velmora-model-types 1\n"
             "type 6 kind=1 def=4\n"
             "def 4 name=DEMOFIGHTER\n"
-            "type 237 list_flags=2 kind=0x0E flags=0xA1 list=1000\n";
+            "type 237 list_flags=2 kind=0x0E flags=0xA1 list=1000\n" +
+            extra_types;
         ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
         assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
         ASSERT_NE(assets, nullptr);
         snapshot.reset(new QorSnapshot());
         snapshot->opt_generation = 1;
-        snapshot->opt_asset_count = 1;
+        snapshot->opt_asset_count = 1 + (uint32_t)extra_models.size();
         snprintf(snapshot->opt_assets[0].name, 40, "DEMOFIGHTER");
+        for (size_t i = 0; i < extra_models.size(); ++i)
+            snprintf(snapshot->opt_assets[i + 1].name, 40, "%s", extra_models[i].c_str());
         snapshot->texture_generation = 1;
         snapshot->texture_slot_count = 1;
         snapshot->texture_slots[0] = 237;  // the flight effects, sprite group 1000
@@ -92,6 +95,7 @@ class Gpu : public render_test::Platform {
         QorRemasterShip_CommitSyncBatch();
         QorRemasterAssets_CommitFlightTextures(assets, 1);
         ASSERT_NE(QorRemasterShip_MeshForName("DEMOFIGHTER"), nullptr);
+        for (const std::string &name : extra_models) ASSERT_NE(QorRemasterShip_MeshForName(name.c_str()), nullptr);
         ASSERT_EQ(QorRemasterAssets_FlightAtlasFrame(assets, 1000, 0, &glow), 1);
     }
     void TearDown() override
@@ -107,6 +111,10 @@ class Gpu : public render_test::Platform {
             KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, saved_resources.c_str());
         render_test::Platform::TearDown();
     }
+    // Further demo models a fixture wants in the registry beside the fighter, and their type
+    // lines; set before SetUp.
+    std::vector<std::string> extra_models;
+    std::string extra_types;
     velmora_test::TempDir dir;
     std::string saved_root, saved_resources;
     QorRemasterAssets *assets = nullptr;

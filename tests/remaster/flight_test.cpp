@@ -920,6 +920,104 @@ TEST_F(FlightGpu, ADirectFrameDrawsIntoASwapchainLayerOnlyAtItsRenderSize)
     Kelvo_DestroyRenderTarget(other);
 }
 
+// ---- Texture filtering on a live scene ----
+
+// The anisotropy of each temporal-mode variant the scene made of the flight's sampler; -1 for
+// a missing variant, 0 without anisotropy.
+std::vector<float> VariantAnisotropy(const KelvoScene *scene)
+{
+    std::vector<float> out;
+    for (KelvoSampler *variant : scene->caller_variants) {
+        KelvoSamplerDesc desc = {};
+        out.push_back(!variant || !Kelvo_SamplerGetDesc(variant, &desc) ? -1.0f
+                      : desc.anisotropy                                 ? desc.max_anisotropy
+                                                                        : 0.0f);
+    }
+    return out;
+}
+
+// Puts the scene's own sampler hand-over back however a test ends.
+struct MeshSamplerHook {
+    explicit MeshSamplerHook(FlSetMeshSamplerFn hook) { fl_set_mesh_sampler_hook(hook); }
+    ~MeshSamplerHook() { fl_set_mesh_sampler_hook(nullptr); }
+};
+
+// What the flight held when it handed a sampler to the scene, which then takes it.
+KelvoSampler *handed, *held_then;
+int HandOverAndNote(KelvoScene *scene, KelvoSampler *sampler)
+{
+    handed = sampler;
+    held_then = fl_mesh_sampler();
+    return KelvoScene_SetMeshSampler(scene, sampler);
+}
+
+TEST_F(FlightGpu, ANewFilteringReachesTheLiveSceneBeforeTheOldSamplerGoes)
+{
+    MeshSamplerHook noting(HandOverAndNote);
+    ASSERT_NE(Render(64, 48), nullptr);
+    KelvoScene *scene = QorRemasterFlight_Scene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->caller_sampler, nullptr) << "the shipped filtering is the scene's own trilinear";
+    const std::vector<float> none(KELVO_SCENE_TEMPORAL_MODES, -1.0f);
+    struct Step {
+        int32_t anisotropic;
+        float maximum;
+    } steps[] = {{1, 8.0f}, {1, 4.0f}, {0, 4.0f}, {1, 2.0f}};
+    for (const Step &k : steps) {
+        SCOPED_TRACE(testing::Message() << k.anisotropic << " x" << k.maximum);
+        const QorRemasterTextureFilteringSettings wanted = {k.anisotropic, k.maximum};
+        KelvoSampler *before = fl_mesh_sampler();
+        handed = held_then = nullptr;
+        QorRemasterFlight_SetTextureFiltering(&wanted);
+        EXPECT_EQ(handed, fl_mesh_sampler());
+        EXPECT_EQ(held_then, before) << "the old sampler is still held while the scene takes the new one";
+        QorRemasterTextureFilteringSettings live = {};
+        QorRemasterFlight_GetTextureFiltering(&live);
+        EXPECT_EQ(memcmp(&live, &wanted, sizeof live), 0);
+        EXPECT_EQ(scene->caller_sampler, fl_mesh_sampler()) << "the live scene holds the new sampler at once";
+        EXPECT_EQ(fl_mesh_sampler() != nullptr, k.anisotropic == 1);
+        // Each change is remade from the new sampler; a new sampler made where the old one had
+        // stood would keep the old variants.
+        EXPECT_EQ(VariantAnisotropy(scene),
+                  k.anisotropic ? std::vector<float>(KELVO_SCENE_TEMPORAL_MODES, k.maximum) : none);
+        ASSERT_NE(Render(64, 48), nullptr);
+        EXPECT_EQ(QorRemasterFlight_Scene(), scene) << "the same scene draws on";
+    }
+    // The same settings again make nothing.
+    KelvoSampler *kept = fl_mesh_sampler();
+    KelvoSampler *variants[KELVO_SCENE_TEMPORAL_MODES];
+    memcpy(variants, scene->caller_variants, sizeof variants);
+    const QorRemasterTextureFilteringSettings same = {1, 2.0f};
+    QorRemasterFlight_SetTextureFiltering(&same);
+    EXPECT_EQ(fl_mesh_sampler(), kept);
+    EXPECT_EQ(memcmp(variants, scene->caller_variants, sizeof variants), 0);
+}
+
+TEST_F(FlightGpu, ASceneThatRefusesTheNewSamplerKeepsTheOldFiltering)
+{
+    const QorRemasterTextureFilteringSettings x8 = {1, 8.0f}, x16 = {1, 16.0f}, off = {0, 8.0f};
+    QorRemasterFlight_SetTextureFiltering(&x8);
+    ASSERT_NE(Render(64, 48), nullptr);
+    KelvoScene *scene = QorRemasterFlight_Scene();
+    KelvoSampler *old = fl_mesh_sampler();
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(scene->caller_sampler, old) << "a new scene takes the sampler as it is made";
+    MeshSamplerHook refusing([](KelvoScene *, KelvoSampler *) { return 0; });
+    for (const QorRemasterTextureFilteringSettings &wanted : {x16, off}) {
+        SCOPED_TRACE(wanted.anisotropic);
+        LogCapture log;
+        EXPECT_EQ(fl_apply_texture_filtering(&wanted), 0);
+        EXPECT_EQ(log.Count("flight: mesh sampler configuration failed", SDL_LOG_PRIORITY_ERROR), 1);
+        EXPECT_EQ(fl_mesh_sampler(), old) << "the old sampler is kept";
+        EXPECT_EQ(scene->caller_sampler, old);
+        EXPECT_EQ(VariantAnisotropy(scene), std::vector<float>(KELVO_SCENE_TEMPORAL_MODES, 8.0f));
+        QorRemasterTextureFilteringSettings live = {};
+        QorRemasterFlight_GetTextureFiltering(&live);
+        EXPECT_EQ(memcmp(&live, &x8, sizeof live), 0) << "the settings stay";
+        ASSERT_NE(Render(64, 48), nullptr) << "and the flight draws on with them";
+    }
+}
+
 // ---- The star field ----
 
 class SkyStarsGpu : public render_test::Platform {

@@ -5,7 +5,7 @@
 // flight rendering switched off. VELMORA_HD_FLIGHT_SHOT=<file.ppm> keeps a picture of the window,
 // VELMORA_HD_BATTLE_SHOT=<prefix> the fight's, the station's, the one with the raider behind and
 // the sun's (<prefix>_0.ppm to _3.ppm), VELMORA_HD_JUMP_SHOT=<prefix> the tunnel preview's, the
-// jump's streaks and its flash (_0 to _2).
+// jump's streaks and its flash (_0 to _2), VELMORA_HD_CORVETTE_SHOT=<file.ppm> the corvette's.
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
@@ -34,11 +34,13 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "platform/kelvo.h"
+#include "platform/render_test_util.h"
 #include "remaster/flight/flight.h"
 #include "remaster/flight/flight_billboards.h"
 #include "remaster/flight/flight_map.h"
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
+#include "remaster/flight/ship.h"
 #include "remaster/ui/hud.h"
 #include "remaster/ui/hud_boxes.h"
 #include "remaster/ui/hud_fixed.h"
@@ -46,6 +48,7 @@
 #include "remaster/ui/qor_remaster.h"
 #include "rooms/concourse.h"
 #include "scene/scene.h"
+#include "scene/scene_mesh.h"
 #include "scene/scene_pbr.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
@@ -58,8 +61,9 @@ namespace {
 // flight goes on in the classic view until the raiders and Beta have jumped in and closed; F5
 // brings the HD view back, 'r' targets the nearest raider, and the player is held behind a raider
 // facing a Beta wingman for the fight's look, then with the raider behind for the target arrow's
-// look, then off Vessa Station for the station's look, then facing the sun for its look. Then 'm'
-// opens the in-flight map.
+// look, then off Vessa Station for the station's look, then over the corvette Vigil's deck with
+// motion blur at its high quality (and a new texture filtering) for the corvette's look, then
+// facing the sun for its look. Then 'm' opens the in-flight map.
 enum {
     MAX_FRAMES = 20000,
     CLICK_EVERY = 90,
@@ -82,7 +86,9 @@ enum {
 
 // The demo escort's flight groups of the fight's and the station's looks, with how near their
 // pictures show them: a patch of the view around where each lies, and how much of it is lit.
-enum { GROUP_MULE = 1, GROUP_RAIDERS = 2, GROUP_VESSA = 6, GROUP_BETA = 8, SHOWN = 3 };
+enum { GROUP_MULE = 1, GROUP_RAIDERS = 2, GROUP_VIGIL = 4, GROUP_VESSA = 6, GROUP_BETA = 8, SHOWN = 3 };
+// The corvette's look: frames held over its deck, and the filtering switched on during it.
+enum { CORVETTE_HOLD = 30, CORVETTE_FILTERING_AT = 10 };
 struct Shown {
     int group, look, reach, lit;  // look 0 the fight's, 1 the station's
     const char *name;
@@ -101,6 +107,9 @@ struct HdWalk {
     // The HUD drawn over it: fixed widgets, pane glyphs and the flight font tiers ready.
     uint32_t hud_records, hud_glyph_chars;
     uint8_t hud_tiers;
+    // The first flight-loading tick: seen, and whether the flight's fonts and sky were in by the
+    // end of its frame (before any loading tick presented a classic picture).
+    int loading_seen, process_assets_on_first_loading;
     uint32_t hud_sheet_pictures;  // distinct pictures among the HUD sheet's resolved frames
     // The split view: the HD layer's clip against the presentation frame.
     int split_looked, split_clip_right_half;
@@ -129,13 +138,23 @@ struct HdWalk {
     // The particles the fight's look drew. The tunnel preview: the frame it was switched on, its
     // look, the hyperspace frame's account of it, the HUD layers drawn and how much of the
     // picture is lit. The scripted jump: the frame it began, its looks at the streaks and at the
-    // flash, the streak vertices and flash of each, and how bright the picture was.
+    // flash, the streak vertices and flash of each, and how bright the picture was; the craft's
+    // slot and signature, and how the jump ended (1 out of the mission, -1 otherwise).
     uint32_t battle_particles;
     int preview_on, preview_looked, preview_drawn, preview_cockpit, preview_layers, preview_lit;
     uint32_t preview_directional;
     int jump_from, jump_looked[2], jump_phase[2], jump_bright[2];
+    int32_t jump_slot, jump_signature, jump_left;
     uint32_t jump_vertices[2];
     float jump_flash[2];
+    // The corvette's look: the frame it began and ended (0 before); of its held frames, those
+    // measured, those whose velocity target moved around the turrets and on a stretch of the hull
+    // amidships, and those blurred; on the first frame whose turrets moved, the pixels the blur
+    // changed around the turrets and on that stretch of hull, and the hull's pixels. The
+    // filtering set mid-look, and whether the next frame's scene drew with it.
+    int corvette_from, corvette_done, corvette_measured, turrets_moving, hull_moving, corvette_blurred;
+    int turret_blur_pixels, hull_blur_pixels, hull_pixels, blur_compared;
+    int filtering_set, filtering_seen;
     // The sun's look: the frame it was taken (0 before), the sun backdrop in view, the lens
     // elements and backdrop quads of that frame, and how much of the picture's middle is bright.
     int sun_looked, sun_ahead, sun_bright;
@@ -481,10 +500,160 @@ void LookAtTheSun()
         }
 }
 
+// Holds the player `distance` units over a craft's deck (a little towards its stern), looking
+// down at it; 0 when it is gone.
+int HoldAbove(int32_t slot, double distance)
+{
+    const ObjectSlot *o = Object_LiveSlot(slot);
+    if (!o || !o->mobileObject) return 0;
+    const int16_t *up = o->mobileObject->axes[OBJECT_AXIS_UP], *forward = o->mobileObject->axes[OBJECT_AXIS_FORWARD];
+    const int32_t look[3] = {o->worldX, o->worldY, o->worldZ};
+    int32_t at[3];
+    for (int i = 0; i < 3; ++i) at[i] = look[i] + (int32_t)((up[i] * distance - forward[i] * distance * 0.2) / 32768.0);
+    return velmora_test::HoldLocalCraftAt(at, look) != nullptr;
+}
+
+// The RG16F velocity target's speed at a pixel (what the blur reads: 0 where nothing moved).
+float HalfFloat(uint16_t h)
+{
+    const int e = (h >> 10) & 31, m = h & 1023;
+    const float v = e == 0 ? ldexpf((float)m, -24) : e == 31 ? INFINITY : ldexpf((float)(m | 1024), e - 25);
+    return (h & 0x8000) ? -v : v;
+}
+
+// A patch of the picture: a centre and a radius in pixels.
+struct Patch {
+    float x, y, r;
+    bool Holds(int px, int py) const { return std::hypot(px + 0.5f - x, py + 0.5f - y) <= r; }
+};
+
+// The corvette's turrets (meshes 2 and 3) and a stretch of its hull amidships, between them and
+// far from both, as the last frame drew them; 0 when the corvette or its mesh is missing.
+int CorvettePatches(int32_t slot, Patch out[3])
+{
+    const QorSnapshot *snap = QorSnapshot_Current();
+    const QorRemasterFlightView *view = QorRemasterFlight_FrameView();
+    const KelvoSceneMesh *mesh = QorRemasterShip_MeshForName("WARDEN");
+    const QorSnapshotFlightObject *o = nullptr;
+    for (uint32_t i = 0; snap && i < snap->flight_object_count; ++i)
+        if (snap->flight_objects[i].slot == slot) o = &snap->flight_objects[i];
+    float model[16];
+    if (!o || !view || !mesh || !QorRemasterFlight_ObjectModelMatrixAtOrigin(o, &view->origin, model)) return 0;
+    // Model units are the OPT's scaled by 25/1024: the barrels reach 300 from the pivot, the hull's
+    // stretch lies 1,150 from each turret.
+    const float unit = 25.0f / 1024.0f;
+    auto project = [&](const float p[3], float *x, float *y) {
+        float local[3];
+        for (int r = 0; r < 3; ++r)
+            local[r] = model[r * 4] * p[0] + model[r * 4 + 1] * p[1] + model[r * 4 + 2] * p[2] + model[r * 4 + 3];
+        return QorRemasterFlight_ProjectLocal(view, local, x, y, nullptr);
+    };
+    const float *pivots[2] = {mesh->components[2].pivot, mesh->components[3].pivot};
+    for (int k = 0; k < 2; ++k) {
+        const float reach[3] = {pivots[k][0] + 330 * unit, pivots[k][1], pivots[k][2]};
+        float x, y;
+        if (!project(pivots[k], &out[k].x, &out[k].y) || !project(reach, &x, &y)) return 0;
+        out[k].r = std::hypot(x - out[k].x, y - out[k].y);
+    }
+    const float amidships[3] = {0, (pivots[0][1] + pivots[1][1]) / 2, pivots[0][2]};
+    const float aside[3] = {120 * unit, amidships[1], amidships[2]};
+    float x, y;
+    if (!project(amidships, &out[2].x, &out[2].y) || !project(aside, &x, &y)) return 0;
+    out[2].r = std::hypot(x - out[2].x, y - out[2].y);
+    return 1;
+}
+
+// One held frame of the corvette's look: where the velocity target moved, and on the first
+// frame whose turrets moved, what the blur made of the picture there.
+void MeasureTheCorvette(int32_t slot)
+{
+    Patch patches[3];
+    const KelvoScene *scene = QorRemasterFlight_Scene();
+    const KelvoTexture *velocity = scene ? scene->post_state.velocity_rt : nullptr;
+    if (!velocity || !CorvettePatches(slot, patches)) return;
+    walk.corvette_measured++;
+    const int w = velocity->width, h = velocity->height;
+    const std::vector<uint8_t> v = render_test::ReadTexels(velocity, 4);
+    int moving[3] = {0, 0, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t *p = &v[((size_t)y * w + x) * 4];
+            if (!(std::hypot(HalfFloat((uint16_t)(p[0] | p[1] << 8)), HalfFloat((uint16_t)(p[2] | p[3] << 8))) > 1e-3f))
+                continue;
+            for (int k = 0; k < 3; ++k) moving[k] += patches[k].Holds(x, y);
+        }
+    const int turrets = moving[0] + moving[1] > 20;
+    walk.turrets_moving += turrets;
+    walk.hull_moving += moving[2] > 0;
+    const int blurred = KelvoScene_SceneRt(scene) == scene->post_state.motion_blur_rt;
+    walk.corvette_blurred += blurred;
+    if (!turrets || !blurred || walk.blur_compared) return;
+    // The picture before the blur against the one after it.
+    walk.blur_compared = walk.flight_frames;
+    const KelvoTexture *sharp = KelvoScene_ColorRt(scene), *soft = KelvoScene_SceneRt(scene);
+    const std::vector<uint8_t> a = render_test::ReadTexels(sharp, 8), b = render_test::ReadTexels(soft, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float change = 0.0f, light = 0.0f;
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = (((size_t)y * w + x) * 4 + c) * 2;
+                const float before = HalfFloat((uint16_t)(a[at] | a[at + 1] << 8));
+                change += std::fabs(HalfFloat((uint16_t)(b[at] | b[at + 1] << 8)) - before);
+                light += before;
+            }
+            const int changed = change > 0.01f;
+            if (patches[0].Holds(x, y) || patches[1].Holds(x, y)) walk.turret_blur_pixels += changed;
+            if (patches[2].Holds(x, y) && light > 0.01f) walk.hull_pixels++, walk.hull_blur_pixels += changed;
+        }
+    std::vector<uint32_t> px;
+    int cw = 0, ch = 0;
+    if (display->CaptureWindow(&px, &cw, &ch) && getenv("VELMORA_HD_CORVETTE_SHOT")) {
+        FILE *f = fopen(getenv("VELMORA_HD_CORVETTE_SHOT"), "wb");
+        if (f) {
+            fprintf(f, "P6 %d %d 255\n", cw, ch);
+            for (uint32_t c : px)
+                fputc((int)(c >> 16 & 0xff), f), fputc((int)(c >> 8 & 0xff), f), fputc((int)(c & 0xff), f);
+            fclose(f);
+        }
+    }
+}
+
+// The corvette's look: the player held over the Vigil's deck for CORVETTE_HOLD frames with
+// motion blur at its high quality, each frame after the first few measured; part way through, a
+// new texture filtering is set as the video options would, and the next frame's scene must draw
+// with it.
+void WatchTheCorvette()
+{
+    const int32_t vigil = NextGroupSlot(GROUP_VIGIL, -1);
+    if (!walk.corvette_from) {
+        walk.corvette_from = walk.flight_frames;
+        QorRemasterMotionBlurSettings blur = {};
+        QorRemasterFlight_GetMotionBlur(&blur);
+        blur.quality = 2;
+        QorRemasterFlight_SetMotionBlur(&blur);
+    }
+    const int k = walk.flight_frames - walk.corvette_from;
+    if (k > HOLD_FRAMES) MeasureTheCorvette(vigil);
+    if (k == CORVETTE_FILTERING_AT) {
+        walk.filtering_set = walk.flight_frames;
+        const QorRemasterTextureFilteringSettings x4 = {1, 4.0f};
+        QorRemasterFlight_SetTextureFiltering(&x4);
+    }
+    if (k == CORVETTE_FILTERING_AT + 1) {
+        const KelvoScene *scene = QorRemasterFlight_Scene();
+        KelvoSamplerDesc desc = {};
+        walk.filtering_seen = scene && fl_mesh_sampler() && scene->caller_sampler == fl_mesh_sampler() &&
+                              Kelvo_SamplerGetDesc(scene->caller_variants[0], &desc) && desc.anisotropy &&
+                              desc.max_anisotropy == 4.0f;
+    }
+    if (k >= CORVETTE_HOLD || !HoldAbove(vigil, 3000)) walk.corvette_done = walk.flight_frames;
+}
+
 // The two looks once the fight is on: the player held 4 mission units behind the raider on its
 // line from the wingman, facing it with the wingman beyond, until the HD view has been whole
 // again (classic rendering off) for a few frames; then 40 units off the station, facing it, as
-// long; then by the convoy for the map.
+// long; then over the corvette's deck (WatchTheCorvette); then facing the sun; then by the convoy
+// for the map.
 void WatchTheFight()
 {
     if (!walk.looked_at[0]) {
@@ -514,8 +683,12 @@ void WatchTheFight()
     }
     if (walk.flight_frames > walk.behind_looked + HOLD_FRAMES && !walk.looked_at[1]) LookAt(1);
     const int32_t station = NextGroupSlot(GROUP_VESSA, -1);
+    if (walk.looked_at[1] && !walk.corvette_done) {
+        WatchTheCorvette();
+        return;
+    }
     if (walk.looked_at[1] && !walk.sun_looked) {
-        if (walk.flight_frames > walk.looked_at[1] + HOLD_FRAMES)
+        if (walk.flight_frames > walk.corvette_done + HOLD_FRAMES)
             LookAtTheSun();
         else
             FaceTheSun();
@@ -572,7 +745,7 @@ void LookAtTheJump(int k)
 
 // After the map: 'm' closes it, the tunnel preview is switched on for its look and off again,
 // and the player's craft jumps out of the mission, its goal done; the walk watches the streaks
-// lengthen and the flash, and leaves once the flash was seen.
+// lengthen and the flash, and leaves once the jump has taken the craft out of the mission.
 void AfterTheMap(KelvoInputState *in)
 {
     const int since = walk.flight_frames - walk.map_pressed - MAP_LOOK_AFTER;
@@ -591,6 +764,7 @@ void AfterTheMap(KelvoInputState *in)
         // The demo fighter carries no hyperdrive: the walk fits one, working, for the jump.
         CraftRecord *craft = Object_LiveCraft(p->craftSlot);
         if (craft) craft->systemFlags |= HYPERDRIVE, craft->systemFlagsWorking |= HYPERDRIVE;
+        walk.jump_slot = p->craftSlot, walk.jump_signature = g_objectTable[p->craftSlot & 0xFFFF].signature;
         Player_HandleHyperspaceCommand(craft, g_localPlayer, 4);
     }
     if (walk.jump_from) {
@@ -601,7 +775,11 @@ void AfterTheMap(KelvoInputState *in)
         if (jumping && !walk.jump_looked[0] && snap->hyperspace_ticks >= STREAK_TICKS) LookAtTheJump(0);
         if (jumping && !walk.jump_looked[1] && snap->hyperspace_ticks >= FLASH_TICKS) LookAtTheJump(1);
     }
-    if (walk.jump_looked[1] || since > PREVIEW_AFTER + HOLD_FRAMES + 60) velmora_test::LeaveWalkFlight();
+    if (walk.jump_looked[1] && !walk.jump_left && !p->hyperspaceState) {
+        const ObjectSlot *o = Object_LiveSlot(walk.jump_slot);
+        walk.jump_left = (!o || o->signature != walk.jump_signature) && p->participation == 2 ? 1 : -1;
+    }
+    if (walk.jump_left || since > PREVIEW_AFTER + HOLD_FRAMES + 60) velmora_test::LeaveWalkFlight();
 }
 
 // A flight frame: the cockpit look, the split and its end, the fade; once the raiders and Beta
@@ -633,6 +811,12 @@ void Fly(KelvoInputState *in)
 
 void WalkFrame(KelvoInputState *in)
 {
+    // The snapshot the last frame showed, once this run has reached the concourse.
+    const QorSnapshot *shown_last = walk.steps.concourse_frames ? QorSnapshot_Current() : nullptr;
+    if (shown_last && shown_last->scene_kind == 4 && !walk.loading_seen) {
+        walk.loading_seen = 1;
+        walk.process_assets_on_first_loading = !QorRemasterFlight_ProcessAssetsNeedPrepare();
+    }
     const int flying = QorFlightTask_IsActive() && velmora_test::WalkFlightFlies();
     if (flying && walk.flight_frames == LOOK) Look();  // before the submissions of the last frame are cleared
     if (flying && walk.flight_frames == SPLIT_LOOK) LookAtTheSplit();
@@ -651,11 +835,11 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     ASSERT_TRUE(run.ok()) << run.error();
     display = &run.display();
     walk = HdWalk{};
-    const int code = run.Run(WalkFrame, &walk.steps, 400, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_TRUE(walk.looked) << "the flight never ran " << LOOK << " frames";
     EXPECT_EQ(walk.view_mode, QOR_VIEW_HD);
     EXPECT_EQ(walk.classic_enabled, 0) << "classic flight rendering is off";
@@ -681,6 +865,9 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.hud_records, 10u) << "the cockpit HUD's fixed widgets are drawn";
     EXPECT_GT(walk.hud_glyph_chars, 20u) << "the HUD's pane text is drawn";
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
+    ASSERT_TRUE(walk.loading_seen);
+    EXPECT_TRUE(walk.process_assets_on_first_loading) << "the flight's fonts and sky came on its first loading tick";
+    EXPECT_EQ(run.log().Count("flight HUD fonts: 3/3 tiers loaded"), 1);
     EXPECT_GT(walk.hud_sheet_pictures, 10u) << "each HUD sheet frame is its own picture";
     EXPECT_EQ(run.log().Count("qor.hud"), 0) << "no HUD failure line\n" << errors;
     EXPECT_GE(walk.backdrops, 1u) << "the planet Ishar hangs ahead";
@@ -713,6 +900,19 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
         EXPECT_TRUE(walk.in_view[g]) << shown[g].name << " is in view";
         EXPECT_TRUE(walk.lit[g]) << shown[g].name << " is drawn lit where it lies";
     }
+    // Over the corvette, the camera held: its turrets move in the velocity target and blur as they
+    // turn, its hull amidships neither moves nor blurs; a texture filtering set then is drawn with
+    // in the next frame.
+    ASSERT_TRUE(walk.corvette_done) << "the corvette's look";
+    EXPECT_GE(walk.corvette_measured, (int)CORVETTE_HOLD - (int)HOLD_FRAMES - 2) << "the Vigil was in view while held";
+    EXPECT_EQ(walk.corvette_blurred, walk.corvette_measured) << "motion blur on";
+    EXPECT_GT(walk.turrets_moving, 3) << "of " << walk.corvette_measured << " frames, the turrets turned";
+    EXPECT_LE(walk.hull_moving * 4, walk.corvette_measured) << "the hull holds still";
+    ASSERT_TRUE(walk.blur_compared);
+    EXPECT_GT(walk.turret_blur_pixels, 200) << "the turning turrets blur";
+    EXPECT_GT(walk.hull_pixels, 200) << "the hull amidships is in view";
+    EXPECT_LT(walk.hull_blur_pixels * 50, walk.hull_pixels) << "and stays sharp";
+    EXPECT_TRUE(walk.filtering_seen) << "the new filtering draws in the next frame";
     // Facing the sun: it hangs at infinity as a backdrop quad with a lens flare of seven elements.
     ASSERT_TRUE(walk.sun_looked) << "the sun's look";
     EXPECT_TRUE(walk.sun_ahead) << "the demo escort has a sun";
@@ -745,6 +945,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_EQ(walk.jump_flash[0], 0.0f);
     EXPECT_GT(walk.jump_flash[1], 0.4f);
     EXPECT_GT(walk.jump_bright[1], walk.jump_bright[0] + 100000) << "the flash whitens the view";
+    EXPECT_EQ(walk.jump_left, 1) << "the jump (destination 4) took the craft out of the mission";
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST(HdFrontendProgram, ThePilotRegistryIsRedrawnOverTheSafeFrameWhereTheClassic
     seen = Seen();
     steps = {};
     velmora_test::g_walkBeforePresent = Inspect;
-    const int code = program.Run(HdFrontendFrame, &steps, 120, 1000, {"skipintro"});
-    ASSERT_TRUE(program.EndedInTime(steps, "frame " + std::to_string(frame) + " of the script"));
+    const int code = program.Run(HdFrontendFrame, &steps, 1000, {"skipintro"});
+    ASSERT_TRUE(program.EndedWithinFrames(steps, "frame " + std::to_string(frame) + " of the script"));
     EXPECT_EQ(code, 0);
     EXPECT_GE(frame, frames_to_run) << "the script ran to its end";
     EXPECT_EQ(program.log().Count("fatal"), 0);

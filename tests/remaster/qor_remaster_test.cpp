@@ -39,6 +39,8 @@ struct FakeHost {
     int flight_fails = 0;    // likewise the flight scene
     std::vector<KelvoTextureLayerDesc> layers;
     std::vector<std::string> fatal;
+    int acquisitions = 0;
+    std::vector<std::string> calls;  // command buffers, renders and synchronisation, in order
     KelvoTexture output = {};
     KelvoCommandBuffer command_buffer = {};
 };
@@ -59,10 +61,16 @@ KelvoRect fake_frame(void) { return host->frame; }
 KelvoRect fake_safe(void) { return host->safe; }
 KelvoCommandBuffer *fake_acquire(void)
 {
+    host->acquisitions++;
+    host->calls.push_back("acquire");
     host->command_buffer = {};
     return &host->command_buffer;
 }
-int fake_submit(KelvoCommandBuffer *) { return 1; }
+int fake_submit(KelvoCommandBuffer *)
+{
+    host->calls.push_back("submit");
+    return 1;
+}
 void fake_cancel(KelvoCommandBuffer *) {}
 uint32_t fake_layer(const KelvoTextureLayerDesc *desc)
 {
@@ -78,11 +86,13 @@ int fake_fatal(const char *operation)
 KelvoTexture *fake_frontend(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t)
 {
     host->frontend_renders++;
+    host->calls.push_back("frontend");
     return host->frontend_fails ? nullptr : &host->output;
 }
 KelvoTexture *fake_flight(KelvoCommandBuffer *, const QorSnapshot *, QorRemasterAssets *, int32_t, int32_t, int32_t)
 {
     host->flight_renders++;
+    host->calls.push_back("flight");
     return host->flight_fails ? nullptr : &host->output;
 }
 
@@ -90,6 +100,77 @@ const QorRemasterHostOps fake_ops = {fake_pixel_size, fake_now,      fake_serial
                                      fake_retained,   fake_snapshot, fake_frame,    fake_safe,
                                      fake_acquire,    fake_submit,   fake_cancel,   fake_layer,
                                      fake_hdr,        fake_fatal,    fake_frontend, fake_flight};
+
+// The HD asset synchronisation, scripted: which needs are set, what the ship batches return,
+// and how often each call ran. A commit clears its need, as a committed generation does.
+struct FakeSync {
+    int frontend_need = 0, ship_need = 0, textures_need = 0, process_need = 0;
+    std::vector<int32_t> ship_results;  // one per batch; 1 (finished) once they run out
+    int32_t last_ship = 1;
+    int frontend = 0, ship = 0, textures = 0, process = 0;
+};
+FakeSync *sync;
+
+int need_frontend(const QorRemasterAssets *, const QorSnapshot *) { return sync->frontend_need; }
+int need_ship(const QorSnapshot *) { return sync->ship_need; }
+int need_textures(const QorRemasterAssets *, const QorSnapshot *) { return sync->textures_need; }
+int need_process(void) { return sync->process_need; }
+int sync_frontend(QorRemasterAssets *, KelvoCommandBuffer *, const QorSnapshot *)
+{
+    sync->frontend++;
+    host->calls.push_back("sync frontend");
+    return 1;
+}
+int32_t sync_ship(KelvoCommandBuffer *, const QorSnapshot *, uint64_t bytes, uint32_t uploads)
+{
+    EXPECT_EQ(bytes, 67108864u);
+    EXPECT_EQ(uploads, 4096u);
+    sync->ship++;
+    host->calls.push_back("sync ship");
+    sync->last_ship = 1;
+    if (!sync->ship_results.empty()) {
+        sync->last_ship = sync->ship_results.front();
+        sync->ship_results.erase(sync->ship_results.begin());
+    }
+    return sync->last_ship;
+}
+int sync_textures(QorRemasterAssets *, KelvoCommandBuffer *, const QorSnapshot *)
+{
+    sync->textures++;
+    host->calls.push_back("sync textures");
+    return 1;
+}
+int prepare_process(KelvoCommandBuffer *, QorRemasterAssets *)
+{
+    sync->process++;
+    host->calls.push_back("prepare process");
+    return 1;
+}
+void commit_ship(void)
+{
+    host->calls.push_back("commit ship");
+    if (sync->last_ship == 1) sync->ship_need = 0;
+}
+void commit_frontend(QorRemasterAssets *, uint64_t)
+{
+    host->calls.push_back("commit frontend");
+    sync->frontend_need = 0;
+}
+void commit_textures(QorRemasterAssets *, uint64_t)
+{
+    host->calls.push_back("commit textures");
+    sync->textures_need = 0;
+}
+void commit_process(void)
+{
+    host->calls.push_back("commit process");
+    sync->process_need = 0;
+}
+
+const QorRemasterAssetSyncOps fake_sync_ops = {
+    need_frontend, need_ship,       need_textures, need_process,    sync_frontend,   sync_ship,
+    sync_textures, prepare_process, commit_ship,   commit_frontend, commit_textures, commit_process,
+};
 
 const uint64_t frame_us = 16667;
 
@@ -114,7 +195,9 @@ class RemasterTest : public ::testing::Test {
     {
         QorRemaster_Shutdown();
         QorRemaster_SetHostOps(nullptr);
+        QorRemaster_SetAssetSyncOps(nullptr);
         host = nullptr;
+        sync = nullptr;
         QorRemasterOptMesh_Reset();
         if (!resources.empty()) KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str());
     }
@@ -456,6 +539,170 @@ TEST_F(RemasterTest, ABadOptAlphaDatabaseStopsTheStart)
     QorRemasterInitOptions options = {};
     EXPECT_EQ(QorRemaster_Init(&options), 0);
     EXPECT_EQ(log.Count("OPT mesh initialization failed: invalid OPT alpha override value"), 1);
+}
+
+// The frame driver over a scripted synchronisation: which frames ask the needs, which
+// synchronise, and which draw.
+class RemasterSyncTest : public RemasterTest {
+   protected:
+    void SetUp() override
+    {
+        RemasterTest::SetUp();
+        sync = &fake_sync;
+        QorRemaster_SetAssetSyncOps(&fake_sync_ops);
+    }
+    // Brings the layer into the scene with an HD output made from it (or, fully classic, with
+    // none), nothing asked of the synchronisation.
+    void Enter(int32_t kind, int camera_valid, int fully_classic)
+    {
+        if (fully_classic) {
+            Frame(1);  // F5 in the front end fades the HD picture out
+            for (int i = 0; i < 1000 && QorRemaster_BlendRamp().current > 0.0f; ++i) Frame();
+            ASSERT_EQ(QorRemaster_BlendRamp().current, 0.0f);
+        }
+        fake.snapshot->scene_kind = kind;
+        fake.snapshot->camera.valid = 1;
+        SetClassicPresented(kind == 4);
+        Frame();
+        Frame();
+        fake.snapshot->camera.valid = (uint8_t)camera_valid;
+        SetClassicPresented(0);
+    }
+    void SetClassicPresented(int on)
+    {
+        fake.snapshot->surface_event_count = 0;
+        if (!on) return;
+        fake.snapshot->surface_events[0] = {};
+        fake.snapshot->surface_events[0].kind = 4;
+        fake.snapshot->surface_event_count = 1;
+    }
+    void ClearCounts()
+    {
+        fake.acquisitions = fake.frontend_renders = fake.flight_renders = 0;
+        fake.calls.clear();
+        fake_sync.frontend = fake_sync.ship = fake_sync.textures = fake_sync.process = 0;
+    }
+    int Drawn() const { return fake.frontend_renders + fake.flight_renders; }
+    FakeSync fake_sync;
+};
+
+TEST_F(RemasterSyncTest, TheNeedsAreSynchronisedInEveryFrameThatIsNeitherFullyClassicNorCameraLess)
+{
+    struct Case {
+        const char *name;
+        int32_t kind;
+        int camera_valid, fully_classic, new_tick, classic_presented;
+        int needs[4];      // front end, ship, flight textures, process
+        int synced[4];     // the same four calls, how often each ran
+        int acquisitions;  // command buffers, for the synchronisation and the frame
+        int drawn;
+    } cases[] = {
+        {"unchanged flight tick, ship need", 2, 1, 0, 0, 0, {0, 1, 0, 0}, {0, 1, 0, 0}, 1, 0},
+        {"unchanged front-end tick, front-end and texture needs", 1, 0, 0, 0, 0, {1, 0, 1, 0}, {1, 0, 1, 0}, 1, 0},
+        {"new flight-loading tick without a classic frame, process need",
+         4,
+         0,
+         0,
+         1,
+         0,
+         {0, 0, 0, 1},
+         {0, 0, 0, 1},
+         1,
+         0},
+        {"new flight-loading tick with a classic frame, process need", 4, 0, 0, 1, 1, {0, 0, 0, 1}, {0, 0, 0, 1}, 2, 1},
+        {"new flight tick: the process need is the loading scene's only",
+         2,
+         1,
+         0,
+         1,
+         0,
+         {0, 0, 0, 1},
+         {0, 0, 0, 0},
+         1,
+         1},
+        {"fully classic flight, every need", 2, 1, 1, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, 0},
+        {"camera-less flight, every need", 2, 0, 0, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, 0},
+        {"unchanged front-end tick, no need", 1, 0, 0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0},
+        {"new front-end tick, no need", 1, 0, 0, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QorRemaster_Shutdown();
+        QorRemasterInitOptions options = {};
+        ASSERT_EQ(QorRemaster_Init(&options), 1);
+        fake_sync = FakeSync();
+        fake.snapshot->scene_kind = 1;
+        Enter(c.kind, c.camera_valid, c.fully_classic);
+        ClearCounts();
+        fake_sync.frontend_need = c.needs[0];
+        fake_sync.ship_need = c.needs[1];
+        fake_sync.textures_need = c.needs[2];
+        fake_sync.process_need = c.needs[3];
+        SetClassicPresented(c.classic_presented);
+        if (c.new_tick) fake.snapshot->tick++;
+        QorRemaster_Frame(frame_us);
+        EXPECT_EQ(fake_sync.frontend, c.synced[0]);
+        EXPECT_EQ(fake_sync.ship, c.synced[1]);
+        EXPECT_EQ(fake_sync.textures, c.synced[2]);
+        EXPECT_EQ(fake_sync.process, c.synced[3]);
+        EXPECT_EQ(fake.acquisitions, c.acquisitions);
+        EXPECT_EQ(Drawn(), c.drawn);
+        EXPECT_TRUE(fake.fatal.empty());
+    }
+}
+
+TEST_F(RemasterSyncTest, AFlightLoadingTickIsSynchronisedThenDrawnOrConsumed)
+{
+    Enter(4, 0, 0);
+    // With the classic frame presented: the uploads go first, committed once submitted, then the
+    // frame on a command buffer of its own.
+    ClearCounts();
+    fake_sync.process_need = 1;
+    SetClassicPresented(1);
+    Frame();
+    std::vector<std::string> drawn = {"acquire", "prepare process", "submit", "commit process",
+                                      "acquire", "frontend",        "submit"};
+    EXPECT_EQ(fake.calls, drawn);
+
+    // Without it the tick is consumed: the same tick draws nothing once the event shows.
+    ClearCounts();
+    fake_sync.process_need = 1;
+    SetClassicPresented(0);
+    Frame();
+    std::vector<std::string> consumed = {"acquire", "prepare process", "submit", "commit process"};
+    EXPECT_EQ(fake.calls, consumed);
+    SetClassicPresented(1);
+    QorRemaster_Frame(frame_us);
+    EXPECT_EQ(Drawn(), 0);
+    Frame();
+    EXPECT_EQ(Drawn(), 1);
+    EXPECT_TRUE(fake.fatal.empty());
+}
+
+TEST_F(RemasterSyncTest, AShipBatchStoppedAtItsBudgetDrawsNothingUntilItIsDone)
+{
+    Enter(2, 1, 0);
+    ASSERT_FALSE(fake.layers.empty());
+    ClearCounts();
+    fake.layers.clear();
+    fake_sync.ship_need = fake_sync.textures_need = 1;
+    fake_sync.ship_results = {0, 1};
+    Frame();
+    std::vector<std::string> partial = {"acquire", "sync ship", "submit", "commit ship"};
+    EXPECT_EQ(fake.calls, partial) << "no textures and no frame while the batch is partial";
+    ASSERT_EQ(fake.layers.size(), 1u);
+    EXPECT_EQ(fake.layers[0].texture, &fake.output) << "the previous output stays";
+
+    // The next host frame, still on that tick, finishes the batch and draws it.
+    ClearCounts();
+    QorRemaster_Frame(frame_us);
+    std::vector<std::string> finished = {"acquire",         "sync ship", "sync textures", "submit", "commit ship",
+                                         "commit textures", "acquire",   "flight",        "submit"};
+    EXPECT_EQ(fake.calls, finished);
+    ClearCounts();
+    QorRemaster_Frame(frame_us);
+    EXPECT_TRUE(fake.calls.empty()) << "nothing left to do";
+    EXPECT_TRUE(fake.fatal.empty());
 }
 
 TEST(BlendRamp, AdvanceToggleAndSolid)

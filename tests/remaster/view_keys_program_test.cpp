@@ -24,8 +24,6 @@ struct {
 void ViewKeysFrame(KelvoInputState *in)
 {
     if (!velmora_test::NewWalkFrame(&walk.steps, in)) return;
-    in->window_width = 1920;
-    in->window_height = 1080;
     if (walk.frame < sizeof keys / sizeof keys[0]) {
         if (keys[walk.frame]) velmora_test::PressKey(in, keys[walk.frame]);
     } else {
@@ -36,11 +34,11 @@ void ViewKeysFrame(KelvoInputState *in)
 
 TEST(ViewKeysProgram, F5AndF2SwitchTheViewOnDemoData)
 {
-    velmora_test::ProgramWalk program("1920x1080x24");
+    velmora_test::ProgramWalk program;
     ASSERT_TRUE(program.ok()) << program.error();
     walk = {};
-    const int code = program.Run(ViewKeysFrame, &walk.steps, 60, 600, {"skipintro"});
-    ASSERT_TRUE(program.EndedInTime(walk.steps, "frame " + std::to_string(walk.frame) + " of the script"));
+    const int code = program.Run(ViewKeysFrame, &walk.steps, 600, {"skipintro"});
+    ASSERT_TRUE(program.EndedWithinFrames(walk.steps, "frame " + std::to_string(walk.frame) + " of the script"));
     EXPECT_EQ(code, 0);
     EXPECT_GE(walk.frame, sizeof keys / sizeof keys[0]) << "the script ran to its end";
     EXPECT_EQ(program.log().Count("view mode: CLASSIC"), 1);

@@ -1,7 +1,10 @@
 #include "rooms/combat_sim_menu.h"
 
 #include <gtest/gtest.h>
+
 #include <string.h>
+#include <algorithm>
+#include <string>
 
 #include "combat_sim/mission_setup.h"
 #include "flight/flight_actions.h"
@@ -10,16 +13,22 @@
 #include "frontend/frontend_text.h"
 #include "gamedata/pilot.h"
 #include "gamedata/string_table.h"
+#include "host/runtime/host_clock.h"
 #include "host/snapshot/snapshot.h"
+#include "options/game_config.h"
+#include "options/options_datapad.h"
 #include "rooms/concourse.h"
 #include "rooms/film_room.h"
 #include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
+#include "support/datapad_script.h"
+#include "support/net_world.h"
 
 namespace {
 
 using velmora_test::At;
 using velmora_test::MOUSE_LEFT;
+using velmora_test::MOUSE_RIGHT;
 
 class CombatSimMenu : public velmora_test::DemoScreenTest {
    protected:
@@ -155,8 +164,144 @@ TEST_F(CombatSimMenu, TheMultiplayerPodRunsBackFromItsLastFrameToTheEmptySetUp)
     Frame(At(5, 470));
     EXPECT_EQ(Top(), MultiplayerSetup_Update) << "at frame 0 the set-up opens";
     EXPECT_EQ(sounds.played, 1) << "the hatch sound once, at frame 34";
+    for (int i = 0; i < 10; i++) Frame(At(5, 470));
+    EXPECT_EQ(Top(), MultiplayerSetup_Update) << "without input the screen stays";
+    Frame(At(150, 200, 0, MOUSE_LEFT));
     Frame(At(5, 470));
-    EXPECT_EQ(Top(), MultiplayerSetup_Update) << "the empty screen stays";
+    EXPECT_EQ(Top(), CombatSimMenu_Update) << "a click leads back to the menu";
+}
+
+// The multiplayer set-up screen, reached through the pod (a key cuts its animation short), run
+// frame by frame: it stays without input, Escape opens the datapad over it, and Space, Enter,
+// Backspace or a click lead back to the menu through its exit.
+class MultiplayerSetUp : public CombatSimMenu {
+   protected:
+    void SetUp() override
+    {
+        CombatSimMenu::SetUp();
+        net_world::reset();
+        net_world::install_loopback(0);
+        memcpy(g_pilotData.bytes + PILOT_OFFSET_TITLE, "Ace's Game.", 12);
+        Enter(0, 0);
+        Frame(At(5, 470));
+        Frame(At(150, 200, 0, MOUSE_LEFT));
+        Keyboard_EnqueueChar(' ');
+        Frame(At(5, 470));
+        ASSERT_EQ(Top(), MultiplayerSetup_Update);
+        ASSERT_EQ(Keyboard_PeekChar(), 0) << "the pod's key is used up";
+    }
+    void TearDown() override
+    {
+        net_world::remove_loopback();
+        net_world::reset();
+        g_frontendEscapeConfigModalActive = 0;
+        Config_ResetOptionsDatapad();
+        CombatSimMenu::TearDown();
+    }
+    // One frame as the front-end task runs it: the open modal's, else the screen's, whose result
+    // it gives (0 for a modal's frame).
+    static int TaskFrame(const velmora_test::InputFrame &in)
+    {
+        velmora_test::FeedInput(in);
+        if (!FrontendScreen_IsModalActive()) return FrontendScreen_RunFrame();
+        if (FrontendScreen_TickModal() == 1) FrontendScreen_EndModal();
+        return 0;
+    }
+    // The player's frames in the datapad Escape opened; the last result of the screen's frames.
+    static int LeaveDatapad(velmora_test::DatapadLeave leave)
+    {
+        const std::vector<velmora_test::InputFrame> frames = velmora_test::DatapadLeaveFrames(leave);
+        int result = 0;
+        for (size_t i = 0; i < 20 && result != 1; i++) {
+            QorTime_AdvanceHostClock(150000);
+            result = TaskFrame(i < frames.size() ? frames[i] : At(5, 470));
+            if (!FrontendScreen_IsModalActive() && !g_frontendEscapeConfigModalActive) break;
+        }
+        return result;
+    }
+    static bool ExitRan() { return memcmp(g_pilotData.bytes + PILOT_OFFSET_TITLE_COPY, "Ace's Game.", 12) == 0; }
+};
+
+TEST_F(MultiplayerSetUp, WithoutInputTheScreenStaysAndShowsItsWayBack)
+{
+    for (int i = 0; i < 120; i++) ASSERT_EQ(TaskFrame(At(5, 470)), 0) << i;
+    EXPECT_EQ(Top(), MultiplayerSetup_Update);
+    EXPECT_FALSE(ExitRan());
+    // Its one line, in font 12 and centred on the screen.
+    QorSnapshot_BeginTick();
+    Frame(At(5, 470));
+    const QorSnapshot *shot = QorSnapshot_WriteCopy();
+    std::string shown, expected;
+    int32_t left = 640, right = 0;
+    for (uint32_t i = 0; i < shot->glyph_count; i++) {
+        const QorSnapshotGlyph &g = shot->glyphs[i];
+        if (g.character == ' ') continue;
+        EXPECT_EQ(g.font, 12);
+        EXPECT_GE(g.y, 440);
+        shown += (char)g.character;
+        left = std::min<int32_t>(left, g.x), right = std::max<int32_t>(right, g.x);
+    }
+    for (const char *c = FrontendString_Get(FRONTEND_STRING_WAY_BACK); *c; c++)
+        if (*c != ' ') expected += *c;
+    ASSERT_FALSE(expected.empty()) << "the demo's front-end strings hold the line";
+    EXPECT_EQ(shown, expected);
+    EXPECT_NEAR(left + right, 640, 40) << "centred: " << left << " to " << right;
+}
+
+TEST_F(MultiplayerSetUp, SpaceEnterBackspaceOrAClickLeadBackToTheMenu)
+{
+    struct Case {
+        const char *what;
+        uint8_t key;
+        uint32_t click;
+    } cases[] = {{"Space", ' ', 0},
+                 {"Enter", 13, 0},
+                 {"Backspace", 8, 0},
+                 {"left click", 0, MOUSE_LEFT},
+                 {"right click", 0, MOUSE_RIGHT}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(g_pilotData.bytes + PILOT_OFFSET_TITLE_COPY, 0, PILOT_TITLE_BYTES);
+        FrontendScreen_SetCallbacks(MultiplayerSetup_Update, MultiplayerSetup_Exit);
+        g_screenCallbacksDirty = 0;
+        TaskFrame(At(5, 470));
+        if (c.key) Keyboard_EnqueueChar(c.key);
+        Keyboard_EnqueueChar('a');  // a key the screen does not answer, emptied by its exit
+        for (int i = 0; i < 3; i++) TaskFrame(i == 0 ? At(5, 470, 0, c.click) : At(5, 470));
+        EXPECT_EQ(Top(), CombatSimMenu_Update);
+        EXPECT_TRUE(ExitRan()) << "the session name is copied";
+        EXPECT_EQ(Keyboard_PeekChar(), 0) << "the keyboard buffer is emptied";
+        memset(g_pilotData.bytes + PILOT_OFFSET_TITLE_COPY, 0, PILOT_TITLE_BYTES);
+        TaskFrame(At(5, 470));
+        EXPECT_FALSE(ExitRan()) << "the exit ran once";
+    }
+}
+
+TEST_F(MultiplayerSetUp, EscapeOpensTheDatapadOverTheScreenAndClosingItLeavesTheScreen)
+{
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(TaskFrame(At(5, 470)), 0);
+    ASSERT_TRUE(FrontendScreen_IsModalActive()) << "Escape is no way back: it opens the datapad";
+    EXPECT_EQ(g_screenStates[g_screenStackTop].update, Config_OptionsDatapadUpdate);
+    EXPECT_EQ(g_screenStates[0].update, MultiplayerSetup_Update) << "over the screen";
+    EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_CLOSES), 0);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(TaskFrame(At(5, 470)), 0);
+    EXPECT_FALSE(FrontendScreen_IsModalActive());
+    EXPECT_EQ(g_frontendEscapeConfigModalActive, 0);
+    EXPECT_EQ(Top(), MultiplayerSetup_Update) << "closing it leaves the same screen";
+    EXPECT_FALSE(ExitRan());
+}
+
+TEST_F(MultiplayerSetUp, AQuitConfirmedInASinglePlayerSessionEndsTheFrontEndTellingNobody)
+{
+    g_frontendMissionSessionMode = SESSION_SINGLE;
+    g_directDrawPrimary = g_directDraw;  // the quit goes back to the primary display object
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(TaskFrame(At(5, 470)), 0);
+    ASSERT_EQ(g_frontendEscapeConfigModalActive, 1);
+    EXPECT_EQ(LeaveDatapad(velmora_test::DATAPAD_QUITS), 1) << "the update returns 1";
+    EXPECT_TRUE(net_world::g_loopback.sent.empty()) << "no packet in a single-player session";
+    g_directDrawPrimary = nullptr;
 }
 
 TEST_F(CombatSimMenu, TheDoorSoundsOnceEachWayAndLeadsBackToTheConcourse)

@@ -21,7 +21,6 @@
 #include "host/movie_task.h"
 #include "host/presentation.h"
 #include "host/runtime/file_io.h"
-#include "host/snapshot/snapshot.h"
 #include "options/game_config.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
@@ -84,12 +83,12 @@ TEST(ConcourseProgram, NewUserWalksFromTheIntroThroughThePilotNameToTheConcourse
     velmora_test::ProgramWalk run;
     ASSERT_TRUE(run.ok()) << run.error();
     memset(&walk, 0, sizeof walk);
-    const int code = run.Run(WalkFrame, &walk.steps, 60, kMaxFrames);
+    const int code = run.Run(WalkFrame, &walk.steps, kMaxFrames);
     EXPECT_EQ(code, 0) << run.errors();
-    EXPECT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.movies_started) + " movies, " +
-                                                std::to_string(walk.steps.name_frames) +
-                                                " frames of the name prompt, " +
-                                                std::to_string(walk.steps.concourse_frames) + " of the concourse"));
+    EXPECT_TRUE(
+        run.EndedWithinFrames(walk.steps, std::to_string(walk.movies_started) + " movies, " +
+                                              std::to_string(walk.steps.name_frames) + " frames of the name prompt, " +
+                                              std::to_string(walk.steps.concourse_frames) + " of the concourse"));
     EXPECT_EQ(walk.movies_started, 1) << "a key in the first intro movie skips all three";
     EXPECT_EQ(walk.steps.skip_pressed, 1);
     EXPECT_GT(walk.steps.name_frames, 200) << "the new pilot was asked for a name";
@@ -266,11 +265,10 @@ TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAs
     std::filesystem::create_directories(settings);
     std::ofstream(settings + "/config.yaml") << "flight:\n  films: true\n";
     memset(&room_walk, 0, sizeof room_walk);
-    // Four rooms in and out, the film room after its movie: slow on a loaded machine.
-    const int code = run.Run(RoomWalkFrame, &room_walk.steps, 150, kMaxFrames);
+    const int code = run.Run(RoomWalkFrame, &room_walk.steps, kMaxFrames);
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(run.EndedInTime(room_walk.steps, "at door " + std::to_string(room_walk.door) + ", " +
-                                                     std::to_string(room_walk.quit_asks) + " quit questions"));
+    ASSERT_TRUE(run.EndedWithinFrames(room_walk.steps, "at door " + std::to_string(room_walk.door) + ", " +
+                                                           std::to_string(room_walk.quit_asks) + " quit questions"));
     const char *names[4] = {"tech library", "combat simulator", "family room", "film room"};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(room_walk.entered[i], 1) << "the door leads into the " << names[i];
@@ -300,16 +298,6 @@ void ClickAfter(KelvoInputState *in, int32_t x, int32_t y, int wait)
 {
     velmora_test::PointAtClassic(in, x - 5, y - 5);
     if (family_walk.step_frames == wait) in->buttons_released = 1u << 0;
-}
-
-// The last frame's text, its glyphs in the order drawn.
-std::string ShownText()
-{
-    const QorSnapshot *shot = QorSnapshot_Current();
-    if (!shot->glyph_count) shot = QorSnapshot_Previous();
-    std::string text;
-    for (uint32_t i = 0; i < shot->glyph_count; i++) text += (char)shot->glyphs[i].character;
-    return text;
 }
 
 void NextStep()
@@ -354,7 +342,7 @@ void FamilyWalkFrame(KelvoInputState *in)
             break;
         case FW_RECORD:
             if (family_walk.step_frames == 20 && g_familyTransportRoomPageOrRevealCounter == FAMILY_PAGE_TOUR)
-                family_walk.record_with_name = ShownText().find("Nova") != std::string::npos;
+                family_walk.record_with_name = velmora_test::WalkShownText().find("Nova") != std::string::npos;
             if (family_walk.step_frames > 20) NextStep();
             break;
         case FW_BACK:
@@ -384,9 +372,9 @@ TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesBy
     velmora_test::ProgramWalk run;
     ASSERT_TRUE(run.ok()) << run.error();
     memset(&family_walk, 0, sizeof family_walk);
-    const int code = run.Run(FamilyWalkFrame, &family_walk.steps, 60, kMaxFrames);
+    const int code = run.Run(FamilyWalkFrame, &family_walk.steps, kMaxFrames);
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(run.EndedInTime(family_walk.steps, "at step " + std::to_string(family_walk.step)));
+    ASSERT_TRUE(run.EndedWithinFrames(family_walk.steps, "at step " + std::to_string(family_walk.step)));
     EXPECT_EQ(family_walk.entered, 1) << "the robot leads into the family room";
     EXPECT_EQ(family_walk.room_picture, 1) << "with its picture and the robot";
     EXPECT_EQ(family_walk.inbox_seen, 1) << "the monitor opened on the new mail";

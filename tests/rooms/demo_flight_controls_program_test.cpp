@@ -2,7 +2,9 @@
 // display and on scripted input frame by frame: the intro skipped, a pilot named, the tour door,
 // the briefing room and the launch clicked, then the controls in the flight: the throttle keys
 // change the speed, the mouse (mouse flight is on in the shipped settings) turns the fighter and
-// its left button fires, while the input history holds at most two local frames.
+// its left button fires, while the input history holds at most two local frames. Then 'r'
+// targets the nearest enemy fighter, 'w' selects the missiles and the cross-hair is held on the
+// target: the seeker beeps come closer together until the lock tone holds.
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
@@ -10,6 +12,8 @@
 
 #include <string>
 
+#include "audio/fsfx.h"
+#include "audio/sound.h"
 #include "flight/flight.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
@@ -42,8 +46,13 @@ enum {
     TURN_TO = 380,     //
     FIRE_FROM = 400,   // the left button held
     FIRE_TO = 460,     //
-    LEAVE = 520,       // back to the front end: the program ends
+    TARGET = 480,      // 'r': the nearest enemy fighter
+    WARHEADS = 484,    // 'w' every 4 frames until the missiles are selected
+    HOLD_FROM = 500,   // the cross-hair held on the target, until the lock
+    LOCK_BY = 1400,    // given up by then
+    LOCKED_FOR = 30,   // frames of the held lock before leaving
 };
+enum { SEEKER_BEEP = 76, LOCK_TONE = 77, HOLD_DISTANCE = 3000, BEEPS_KEPT = 32 };
 
 struct ControlsWalk {
     velmora_test::WalkSteps steps;
@@ -55,6 +64,13 @@ struct ControlsWalk {
     int shots_before_fire, shots_after_fire;
     int most_local_frames;
     int craft_seen;
+    // The lock: the target, whether the missiles were selected, the game time of each seeker beep
+    // the sound engine played (by its instance) until the lock, and whether the lock tone held.
+    int32_t target = -1;
+    int warheads_selected, locked_frames, lock_tone_frames, leave_at;
+    int32_t last_beep_sequence;
+    uint32_t beep_times[BEEPS_KEPT];
+    int beeps;
 };
 ControlsWalk walk;
 
@@ -67,6 +83,57 @@ const ObjectSlot *LocalCraftSlot()
     if (slot == 0xFFFF || !g_objectTable || slot >= g_objectTableSlotCount) return nullptr;
     const ObjectSlot *o = &g_objectTable[slot];
     return o->objectType && o->mobileObject && o->mobileObject->craft ? o : nullptr;
+}
+
+// The seeker beeps the sound engine started since the last look: a playing instance of slot 76
+// newer than the last one counted (one beep at most a frame: they come 12 ticks apart at least).
+void CountSeekerBeeps()
+{
+    const int32_t effect = g_sfxIds[SEEKER_BEEP];
+    if (effect < 0) return;
+    for (int i = 0; i < SOUND_INSTANCE_CAPACITY; i++) {
+        const SoundInstance *s = &g_activeSoundInstances[i];
+        if (s->effect != effect || s->sequence <= walk.last_beep_sequence) continue;
+        walk.last_beep_sequence = s->sequence;
+        if (walk.beeps < BEEPS_KEPT) walk.beep_times[walk.beeps] = g_gameTime;
+        walk.beeps++;
+    }
+}
+
+// The player's craft held behind the target, the cross-hair on it; 0 when the target is gone.
+int HoldOnTarget()
+{
+    const ObjectSlot *t = Object_LiveSlot(walk.target);
+    if (!t) return 0;
+    const int32_t at[3] = {t->worldX, t->worldY - HOLD_DISTANCE, t->worldZ + 200};
+    const int32_t look[3] = {t->worldX, t->worldY, t->worldZ};
+    return velmora_test::HoldLocalCraftAt(at, look) != nullptr;
+}
+
+// After the controls: 'r', 'w' until the missiles are up, then the hold until the lock tone has
+// held for a while.
+void LockFrame(KelvoInputState *in, int f)
+{
+    PlayerRecord *p = &g_players[g_localPlayer & 7];
+    if (f == TARGET) velmora_test::PressKey(in, SDL_SCANCODE_R);
+    if (f >= WARHEADS && f < HOLD_FROM && !p->warheadMode && (f - WARHEADS) % 4 == 0)
+        velmora_test::PressKey(in, SDL_SCANCODE_W);
+    if (f == HOLD_FROM) {
+        walk.target = p->target;
+        walk.warheads_selected = p->warheadMode;
+        walk.last_beep_sequence = g_nextSoundInstanceSeq - 1;  // the beeps from here on
+    }
+    if (f < HOLD_FROM || walk.leave_at) return;
+    if (p->lockState == 3) {
+        walk.locked_frames++;
+        walk.lock_tone_frames += Sound_CountPlayingInstances(g_sfxIds[LOCK_TONE]) > 0;
+    } else {
+        CountSeekerBeeps();
+    }
+    if (!HoldOnTarget() || walk.locked_frames >= LOCKED_FOR || f >= LOCK_BY) {
+        walk.leave_at = f;
+        velmora_test::LeaveWalkFlight();
+    }
 }
 
 // The flight, frame by frame: the state after the previous frame's step is read, then this
@@ -100,7 +167,7 @@ void FlyFrame(KelvoInputState *in)
     if (f == FIRE_FROM) walk.shots_before_fire = LocalPlayer()->laserShotsFired;
     if (f >= FIRE_FROM && f < FIRE_TO) in->buttons_held = 1u << 0;
     if (f == FIRE_TO + 10) walk.shots_after_fire = LocalPlayer()->laserShotsFired;
-    if (f == LEAVE) velmora_test::LeaveWalkFlight();
+    LockFrame(in, f);
 }
 
 void WalkFrame(KelvoInputState *in)
@@ -119,14 +186,14 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
     velmora_test::ProgramWalk run;
     ASSERT_TRUE(run.ok()) << run.error();
     walk = ControlsWalk{};
-    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.steps.room_frames) + " room frames, " +
-                                                std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, std::to_string(walk.steps.room_frames) + " room frames, " +
+                                                      std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_TRUE(walk.steps.launched) << "the launch never started the flight";
     ASSERT_TRUE(walk.craft_seen) << "the local player never had a craft";
-    ASSERT_GT(walk.flight_frames, FIRE_TO + 10) << "the flight ended early";
+    ASSERT_GT(walk.flight_frames, HOLD_FROM) << "the flight ended early";
     EXPECT_EQ(walk.throttle_at_stop, 0) << "'\\' stops the engines";
     EXPECT_LT(walk.speed_stopped, walk.speed_before_stop) << "and the speed falls";
     EXPECT_EQ(walk.throttle_at_full, 0xFFFF) << "Backspace: full throttle";
@@ -137,6 +204,16 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
     EXPECT_GT(walk.shots_after_fire, walk.shots_before_fire) << "the left button fired the lasers";
     EXPECT_GE(walk.most_local_frames, 1);
     EXPECT_LE(walk.most_local_frames, 2) << "the driver drops each local frame once applied";
+    // The lock.
+    ASSERT_NE(walk.target, -1) << "'r' found no enemy fighter";
+    ASSERT_TRUE(walk.warheads_selected) << "'w' never selected the missiles";
+    ASSERT_GE(walk.beeps, 3) << "the seeker beeps while the lock builds";
+    ASSERT_LE(walk.beeps, BEEPS_KEPT);
+    const uint32_t first = walk.beep_times[1] - walk.beep_times[0];
+    const uint32_t last = walk.beep_times[walk.beeps - 1] - walk.beep_times[walk.beeps - 2];
+    EXPECT_LT(last, first) << walk.beeps << " beeps: they come closer together as the lock builds";
+    EXPECT_EQ(walk.locked_frames, LOCKED_FOR) << "the lock is reached and held";
+    EXPECT_EQ(walk.lock_tone_frames, LOCKED_FOR) << "the lock tone holds while locked";
 }
 
 }  // namespace

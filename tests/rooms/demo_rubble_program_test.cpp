@@ -137,11 +137,11 @@ TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
     display = &run.display();
     walk = RubbleWalk{};
     walk.hull_textured = 1;
-    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_TRUE(walk.steps.launched) << "the launch never started the flight";
     ASSERT_TRUE(walk.destroyed) << "no corvette in the flight, or it outlived every hit";
     ASSERT_GT(walk.broke_at, 0) << "the corvette never broke up";

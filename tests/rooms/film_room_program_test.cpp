@@ -31,6 +31,7 @@
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_sidebar.h"
 #include "support/film_file.h"
+#include "support/film_walk.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
 
@@ -125,21 +126,6 @@ void FilmWalkFrame(KelvoInputState *in)
     }
 }
 
-std::vector<uint8_t> ReadFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// The user's settings folder, with films turned on and its film folder made.
-std::string FilmsOnSettingsFolder()
-{
-    const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
-    std::filesystem::create_directories(settings + "/film");
-    std::ofstream(settings + "/config.yaml") << "flight:\n  films: true\n";
-    return settings;
-}
-
 // The walk through the film room as the new user of `program`, playing `film_path` (the folder's
 // only film); the checks every film shares.
 void WalkTheFilmRoom(velmora_test::ProgramWalk *program, const char *film_path, int end_after_playing)
@@ -147,9 +133,9 @@ void WalkTheFilmRoom(velmora_test::ProgramWalk *program, const char *film_path, 
     memset(&walk, 0, sizeof walk);
     walk.film_path = film_path;
     walk.end_after_playing = end_after_playing;
-    const int code = program->Run(FilmWalkFrame, &walk.steps, 150, MAX_FRAMES);
+    const int code = program->Run(FilmWalkFrame, &walk.steps, MAX_FRAMES);
     EXPECT_EQ(code, 0) << program->errors();
-    ASSERT_TRUE(program->EndedInTime(
+    ASSERT_TRUE(program->EndedWithinFrames(
         walk.steps, std::to_string(walk.visits) + " visits of the film room, played " + std::to_string(walk.played) +
                         ", " + std::to_string(walk.film_flight_frames) + " frames of the film's flight (phase " +
                         std::to_string(walk.last_phase) + ", " + std::to_string(walk.playing_frames) +
@@ -174,9 +160,9 @@ TEST(FilmRoomProgram, AFilmInTheSettingsFolderGoesToTheHandOverAndTheRoomComesBa
 {
     velmora_test::ProgramWalk program;
     ASSERT_TRUE(program.ok()) << program.error();
-    const std::string settings = FilmsOnSettingsFolder();
+    const std::string settings = velmora_test::FilmsOnSettingsFolder();
     // A film of the demo's first escort, recorded no further than its header and mission.
-    const std::vector<uint8_t> mission = ReadFile(program.data().Join("MISSIONS/DEMO1.VYX"));
+    const std::vector<uint8_t> mission = velmora_test::ReadWholeFile(program.data().Join("MISSIONS/DEMO1.VYX"));
     ASSERT_FALSE(mission.empty());
     std::ofstream(settings + "/film/escort.flm", std::ios::binary)
         << velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, mission);
@@ -201,16 +187,6 @@ struct RecordWalk {
 };
 RecordWalk rec;
 
-// Shift goes down a frame before F and comes up a frame after it, as a player's fingers do: the
-// keyboard device reads the modifier from its own down and up events.
-void ShiftF(KelvoInputState *in, int frame, int at)
-{
-    if (frame == at - 1 || frame == at) in->key_held[SDL_SCANCODE_LSHIFT] = 1;
-    if (frame == at - 1) in->key_pressed[SDL_SCANCODE_LSHIFT] = 1;
-    if (frame == at) velmora_test::PressKey(in, SDL_SCANCODE_F);
-    if (frame == at + 1) in->key_released[SDL_SCANCODE_LSHIFT] = 1;
-}
-
 // The escort flown straight on (the escort's course is clear), recorded from its 60th frame to
 // its 420th.
 void FlyAndRecord(KelvoInputState *in)
@@ -221,8 +197,8 @@ void FlyAndRecord(KelvoInputState *in)
     }
     const int f = rec.flight_frames++;
     rec.recording_frames += g_filmRecording == 2;
-    ShiftF(in, f, ARM_AT);
-    ShiftF(in, f, STOP_AT);
+    velmora_test::ShiftF(in, f, ARM_AT);
+    velmora_test::ShiftF(in, f, STOP_AT);
     if (f > STOP_AT && rec.prompt_frames && !rec.left) {
         // Saved: back to the front end, which ends the program after a tour's flight.
         velmora_test::LeaveWalkFlight();
@@ -230,23 +206,7 @@ void FlyAndRecord(KelvoInputState *in)
     }
 }
 
-void RecordWalkFrame(KelvoInputState *in)
-{
-    in->motion_x = in->motion_y = 0;
-    memset(in->key_released, 0, sizeof in->key_released);
-    in->frame_number++;  // a new platform frame: the emulated devices sample it
-    switch (velmora_test::OneFlightWalkStage(&rec.steps, in)) {
-        case velmora_test::WALK_FLIGHT:
-            if (velmora_test::WalkFlightFlies()) FlyAndRecord(in);
-            break;
-        case velmora_test::WALK_FRONT_END:
-            velmora_test::ChooseClassicView(in, &rec.steps.classic_pressed);
-            velmora_test::WalkToTheTourLaunch(in, 90, &rec.steps);
-            break;
-        case velmora_test::WALK_WAIT:
-            break;
-    }
-}
+void RecordWalkFrame(KelvoInputState *in) { velmora_test::FlyTheEscortOnce(in, &rec.steps, FlyAndRecord); }
 
 // One run records the escort through Shift+F and the name prompt; a second, as another new user
 // with that film in the settings folder, plays it in the film room until 'q' ends it.
@@ -256,20 +216,20 @@ TEST(FilmRoomProgram, AFilmTheProgramRecordedPlaysForANewPilotAndTheRoomComesBac
     {
         velmora_test::ProgramWalk program;
         ASSERT_TRUE(program.ok()) << program.error();
-        const std::string settings = FilmsOnSettingsFolder();
+        const std::string settings = velmora_test::FilmsOnSettingsFolder();
         rec = RecordWalk{};
-        program.Run(RecordWalkFrame, &rec.steps, 200, 30000);
-        ASSERT_TRUE(program.EndedInTime(rec.steps, std::to_string(rec.steps.frames) + " frames, " +
-                                                       std::to_string(rec.flight_frames) + " of flight"));
+        program.Run(RecordWalkFrame, &rec.steps, 30000);
+        ASSERT_TRUE(program.EndedWithinFrames(rec.steps, std::to_string(rec.steps.frames) + " frames, " +
+                                                             std::to_string(rec.flight_frames) + " of flight"));
         EXPECT_GT(rec.recording_frames, 300) << "Shift+F recorded the flight";
         EXPECT_GE(rec.prompt_frames, PROMPT_ENTER) << "stopping offered the film for saving";
-        film = ReadFile(settings + "/film/myfilm.flm");  // the prompt's offered name
+        film = velmora_test::ReadWholeFile(settings + "/film/myfilm.flm");  // the prompt's offered name
         ASSERT_GT(film.size(), 160000u) << "the header, the mission, the world state and the steps";
         EXPECT_FALSE(std::filesystem::exists(settings + "/film/tempfilm.tmp")) << "the recording took the name";
     }
     velmora_test::ProgramWalk program;
     ASSERT_TRUE(program.ok()) << program.error();
-    const std::string settings = FilmsOnSettingsFolder();
+    const std::string settings = velmora_test::FilmsOnSettingsFolder();
     std::ofstream(settings + "/film/myfilm.flm", std::ios::binary)
         .write(reinterpret_cast<const char *>(film.data()), (std::streamsize)film.size());
     WalkTheFilmRoom(&program, "film\\myfilm.flm", 240);

@@ -9,11 +9,15 @@
 
 #include "combat_sim/mission_setup.h"
 #include "frontend/frontend_dialog.h"
+#include "frontend/frontend_display.h"
+#include "frontend/frontend_image.h"
 #include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen_support.h"
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"
 #include "host/runtime/file_io.h"
+#include "host/runtime/host_clock.h"
+#include "host/runtime/memory.h"
 #include "net/net_session.h"
 #include "net/net_transport.h"
 #include "options/game_config.h"
@@ -283,7 +287,7 @@ TEST_F(FrontendNetRooms, TeamBelongsToTheLocalPlayerByItsFirstOwnedSlot)
 
 TEST_F(FrontendNetRooms, EmptyNetworkScreensKeepTheirContracts)
 {
-    EXPECT_EQ(FrontendNet_JoinGameScreen(0), 0);
+    EXPECT_EQ(FrontendNet_JoinGameScreen(0), 0) << "no input: the screen stays";
     EXPECT_EQ(FrontendNet_HostGameScreen(3), 0);
     EXPECT_EQ(FrontendNet_ProcessNetworkPackets(), 0);
     EXPECT_EQ(FrontendNet_UpdateAndDrawPanel(9), 0);
@@ -293,6 +297,137 @@ TEST_F(FrontendNetRooms, EmptyNetworkScreensKeepTheirContracts)
     EXPECT_EQ(g_missionList, nullptr);
     EXPECT_EQ(Frontend_SavePersistentState(), 1);
     EXPECT_TRUE(ConfigWritten());
+}
+
+// The join-game and host-game screens over the demo's pictures, as their installers leave them:
+// a session of the mode, the mission list and the background loaded. Each runs frame by frame on
+// scripted input.
+class NetworkScreens : public velmora_test::DemoScreenTest {
+   protected:
+    void SetUp() override
+    {
+        DemoScreenTest::SetUp();
+        net_world::reset();
+        g_frontendEscapeConfigModalActive = 0;
+        Config_ResetOptionsDatapad();
+        memset(g_mpRoster, 0, sizeof g_mpRoster);
+    }
+    void TearDown() override
+    {
+        net_world::remove_loopback();
+        net_world::reset();
+        MissionSetup_FreeMissionList();
+        g_frontendEscapeConfigModalActive = 0;
+        Config_ResetOptionsDatapad();
+        g_frontendMissionSessionMode = 0;
+        memset(g_mpRoster, 0, sizeof g_mpRoster);
+        DemoScreenTest::TearDown();
+    }
+    static void JoinExit(int32_t) { FrontendMissionList_FreeScreenResources(); }
+    // The screen installed over a session of `mode` whose host is player 5.
+    static void Open(FrontendScreenUpdateFn update, FrontendScreenExitFn exit, int32_t mode)
+    {
+        net_world::join(mode == 4 ? 5 : 2, mode == 4, 2);
+        g_sent.clear();
+        net_world::install_loopback(0)->on_send = [](uint32_t destination, const void *packet, int32_t size) {
+            int32_t type;
+            memcpy(&type, packet, 4);
+            g_sent.push_back({destination, type, size});
+        };
+        g_mpRoster[0].networkPlayerId = 5;
+        g_frontendMissionSessionMode = mode;
+        MissionSetup_FreeMissionList();
+        g_missionList = (MissionListEntry *)Mem_Alloc(sizeof *g_missionList);
+        memset(g_missionList, 0, sizeof *g_missionList);
+        g_missionCount = 1;
+        if (!FrontImage_ResourceExists("background"))
+            FrontImage_RegisterResourceDefault("frontres\\combat\\combat.bmp", "background");
+        FrontendScreen_SetCallbacks(update, exit);
+        g_screenCallbacksDirty = 0;
+        g_frameCounter = 0;
+    }
+    static int TaskFrame(const velmora_test::InputFrame &in)
+    {
+        velmora_test::FeedInput(in);
+        if (!FrontendScreen_IsModalActive()) return FrontendScreen_RunFrame();
+        if (FrontendScreen_TickModal() == 1) FrontendScreen_EndModal();
+        return 0;
+    }
+};
+
+TEST_F(NetworkScreens, AWayBackInputLeavesForTheConcourseWithTheSessionShutDown)
+{
+    struct Case {
+        const char *what;
+        FrontendScreenUpdateFn update;
+        FrontendScreenExitFn exit;
+        int32_t mode;
+        uint8_t key;
+        uint32_t click;
+        bool frees_list;
+    } cases[] = {
+        {"join-game, Enter", FrontendNet_JoinGameScreen, JoinExit, 3, 13, 0, true},
+        {"join-game, right click", FrontendNet_JoinGameScreen, JoinExit, 3, 0, velmora_test::MOUSE_RIGHT, true},
+        {"host-game, left click", FrontendNet_HostGameScreen, FrontendNet_HostGameExit, 4, 0, velmora_test::MOUSE_LEFT,
+         false},
+        {"host-game, Space", FrontendNet_HostGameScreen, FrontendNet_HostGameExit, 4, ' ', 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.update, c.exit, c.mode);
+        ASSERT_EQ(g_netPlayerCount, 2);
+        ASSERT_EQ(FrontImage_ResourceExists("background"), 1);
+        for (int i = 0; i < 120; i++) ASSERT_EQ(TaskFrame(velmora_test::At(5, 470)), 0);
+        EXPECT_EQ(g_screenStates[0].update, c.update) << "without input the screen stays";
+        EXPECT_EQ(g_netPlayerCount, 2);
+        EXPECT_NE(g_missionList, nullptr);
+        Keyboard_EnqueueChar(27);
+        TaskFrame(velmora_test::At(5, 470));
+        ASSERT_TRUE(FrontendScreen_IsModalActive()) << "Escape opens the datapad";
+        for (size_t i = 0; i < 20 && (FrontendScreen_IsModalActive() || g_frontendEscapeConfigModalActive); i++) {
+            QorTime_AdvanceHostClock(150000);
+            const std::vector<velmora_test::InputFrame> close =
+                velmora_test::DatapadLeaveFrames(velmora_test::DATAPAD_CLOSES);
+            EXPECT_EQ(TaskFrame(i < close.size() ? close[i] : velmora_test::At(5, 470)), 0);
+        }
+        EXPECT_EQ(g_screenStates[0].update, c.update) << "closing it leaves the screen";
+        EXPECT_EQ(g_netPlayerCount, 2);
+        g_sent.clear();  // a host's datapad told the lobby its settings as it closed
+        TaskFrame(velmora_test::At(5, 470));
+        TaskFrame(velmora_test::At(5, 470));
+        if (c.key) Keyboard_EnqueueChar(c.key);
+        EXPECT_EQ(TaskFrame(velmora_test::At(5, 470, 0, c.click)), 0);
+        EXPECT_EQ(g_screenStates[0].update, Concourse_Update);
+        EXPECT_EQ(g_netPlayerCount, 0) << "the session is shut down";
+        EXPECT_EQ(FrontImage_ResourceExists("background"), 0) << "the exit freed the background";
+        EXPECT_EQ(g_missionList == nullptr, c.frees_list) << "the join screen's exit frees the mission list";
+        EXPECT_TRUE(g_sent.empty()) << "nobody is told of a way back";
+        FrontendScreen_SetCallbacks(nullptr, nullptr);
+        g_screenCallbacksDirty = 0;
+    }
+}
+
+TEST_F(NetworkScreens, AClientQuittingFromTheJoinScreenTellsTheHost)
+{
+    Open(FrontendNet_JoinGameScreen, JoinExit, 3);
+    g_directDrawPrimary = g_directDraw;  // the quit goes back to the primary display object
+    Keyboard_EnqueueChar(27);
+    EXPECT_EQ(TaskFrame(velmora_test::At(5, 470)), 0);
+    ASSERT_EQ(g_frontendEscapeConfigModalActive, 1);
+    const std::vector<velmora_test::InputFrame> quit = velmora_test::DatapadLeaveFrames(velmora_test::DATAPAD_QUITS);
+    int result = 0;
+    for (size_t i = 0; i < 20 && result != 1; i++) {
+        QorTime_AdvanceHostClock(150000);
+        result = TaskFrame(i < quit.size() ? quit[i] : velmora_test::At(5, 470));
+    }
+    EXPECT_EQ(result, 1) << "the update returns 1";
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0].type, FRONTEND_PACKET_CLIENT_QUIT);
+    EXPECT_EQ(g_sent[0].destination, 5u) << "to the host";
+    EXPECT_EQ(g_sent[0].size, 4);
+    g_directDrawPrimary = nullptr;
+    FrontendScreen_SetCallbacks(nullptr, nullptr);
+    g_screenCallbacksDirty = 0;
 }
 
 TEST_F(FrontendNetRooms, LaunchPreparationFillsThePerPlayerRecordsOfSlotOwners)

@@ -123,17 +123,17 @@ TEST(ObstacleFlightProgram, NewUserFliesTheObstacleCourseAndComesBackByEachResul
     ASSERT_TRUE(run.ok()) << run.error();
     walk = FlightWalk{};
     g_frontendFlightStartTask = WalkStartTask;
-    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     g_frontendFlightStartTask = QorFlightTask_Init;
     // Result 2 ends the program in the same frame; its room is the last one installed.
     if (walk.flight == FLIGHTS - 1 && walk.steps.launched == FLIGHTS) NoteReturn();
     g_flightReturnToMissionSetupRequested = 0;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_TRUE(run.EndedInTime(walk.steps, "flight " + std::to_string(walk.flight) + ", " +
-                                                std::to_string(walk.steps.launched) + " launched, " +
-                                                std::to_string(walk.steps.concourse_frames) + " concourse frames, " +
-                                                std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(run.EndedWithinFrames(
+        walk.steps, "flight " + std::to_string(walk.flight) + ", " + std::to_string(walk.steps.launched) +
+                        " launched, " + std::to_string(walk.steps.concourse_frames) + " concourse frames, " +
+                        std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_EQ(walk.lines.size(), (size_t)FLIGHTS);
     for (int i = 0; i < FLIGHTS; i++) {
         // The session name is the pilot's own game: the name, then string 353.

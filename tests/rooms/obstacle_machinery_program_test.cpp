@@ -142,11 +142,11 @@ TEST(ObstacleMachineryProgram, TheTurretsFireAndTheCentrifugeSpinsFarAlongTheCou
     ASSERT_TRUE(run.ok()) << run.error();
     display = &run.display();
     walk = MachineryWalk{};
-    const int code = run.Run(WalkFrame, &walk.steps, 200, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_EQ(walk.mode, 4) << "the pilot's mode 4";
     ASSERT_GT(walk.flight_frames, kShots[SHOT_COUNT - 1]) << "the flight ended before the last picture";
     EXPECT_EQ(walk.stage[0], 4) << "in the smelting room";

@@ -2,12 +2,12 @@
 // on a private display and on scripted input frame by frame: the intro skipped, a pilot named,
 // the concourse's combat door and the single-player pod; in the room the demo's saved skirmish
 // is loaded from the list and begun; the briefing's back button brings the room back with the
-// set-up as it was; begun again and launched, the generated mission flies with both teams'
-// craft in the world, and they fight (the pilot joins them when a side is still unhit after ten
-// seconds); the flight's return to the set-up opens the room once more,
-// with the set-up kept. A pilot who has flown the tour's first missions finds the room open on
-// their battle instead, picks a mission from the strip, reads its description and opens its
-// briefing.
+// set-up as it was, its summaries naming the raiders' Marauder; begun again and launched, the
+// generated mission flies with both teams' craft in the world, and they fight (the pilot joins
+// them when a side is still unhit after ten seconds); the flight's return to the set-up opens the
+// room once more, with the set-up kept. A pilot who has flown the tour's first missions finds the
+// room open on their battle instead, picks a mission from the strip, reads its description and
+// opens its briefing.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
@@ -76,6 +76,7 @@ struct Seen {
     int room;            // the set-up room was on top
     int slots_kept;      // the saved skirmish's craft and names stood as loaded
     int file_name_kept;  // the title's skirmish name
+    int marauder_named;  // the raiders' slot summary names their Marauder by the game's texts
 };
 
 struct SetupWalk {
@@ -127,6 +128,9 @@ Seen LookAtRoom()
     s.file_name_kept = strcmp(g_combatSimSkirmishFileName, "Raiders") == 0;
     return s;
 }
+
+// The raiders' slot summary as the team panel drew it in the last frame: two of their Marauder.
+int MarauderNamed() { return velmora_test::WalkShownText().find("2 Marauder") != std::string::npos; }
 
 // VELMORA_SETUP_SHOT=<prefix> keeps the walk's pictures as <prefix>_<k>.ppm: the fight (0), the
 // battle mission's description (1) and the battle (2).
@@ -352,6 +356,7 @@ void WalkFrame(KelvoInputState *in)
                 return;
             }
             if (top != MissionSetup_Update || !BarsOpen() || g_frontendRightBarPanelIndex != 2) return;
+            if (walk.stage == TO_BEGIN_AGAIN) walk.after_briefing.marauder_named |= MarauderNamed();
             ClickAt(in, 554, 461, 30);  // "begin"
             return;
         case TO_BACK:
@@ -369,8 +374,9 @@ void WalkFrame(KelvoInputState *in)
             return;
         case BACK_IN_ROOM:
             if (top != MissionSetup_Update || !BarsOpen()) return;
-            walk.after_flight = LookAtRoom();
-            Next(DONE);
+            if (!walk.waited) walk.after_flight = LookAtRoom();
+            walk.after_flight.marauder_named |= MarauderNamed();
+            if (++walk.waited >= 30 || walk.after_flight.marauder_named) Next(DONE);
             return;
         case DONE:
             Kelvo_RequestQuit();
@@ -384,11 +390,10 @@ TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndThe
     ASSERT_TRUE(run.ok()) << run.error();
     walk = SetupWalk{};
     display = &run.display();
-    // Two briefings and a flight: on a loaded machine the walk has needed more than 200 s.
-    const int code = run.Run(WalkFrame, &walk.steps, 300, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     g_flightReturnToMissionSetupRequested = 0;
     EXPECT_EQ(code, 0) << run.errors();
-    ASSERT_TRUE(run.EndedInTime(
+    ASSERT_TRUE(run.EndedWithinFrames(
         walk.steps, "stage " + std::to_string(walk.stage) + ", " + std::to_string(walk.flight_frames) +
                         " flight frames, hits " + std::to_string(walk.hits_on[0]) + "/" +
                         std::to_string(walk.hits_on[1]) + " first at " + std::to_string(walk.first_hit_frame)));
@@ -397,6 +402,7 @@ TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndThe
     EXPECT_TRUE(walk.after_briefing.room) << "the briefing's back opens the set-up room";
     EXPECT_TRUE(walk.after_briefing.slots_kept) << "the set-up as it was loaded";
     EXPECT_TRUE(walk.after_briefing.file_name_kept);
+    EXPECT_TRUE(walk.after_briefing.marauder_named) << "the summaries name the Marauder";
     EXPECT_TRUE(walk.generated) << "the flight flew " << g_flightCommandLine;
     EXPECT_GE(walk.craft[0], 3) << "the fleet's Kestrels and Mule";
     EXPECT_GE(walk.craft[1], 2) << "the raiders";
@@ -407,6 +413,7 @@ TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndThe
     EXPECT_TRUE(walk.after_flight.room) << "the flight's return opens the set-up room";
     EXPECT_TRUE(walk.after_flight.slots_kept) << "the set-up as it was flown";
     EXPECT_TRUE(walk.after_flight.file_name_kept);
+    EXPECT_TRUE(walk.after_flight.marauder_named);
 }
 
 }  // namespace
@@ -420,9 +427,9 @@ TEST(SetupRoomProgram, APilotWithTourMissionsFlownPicksABattleMissionReadsItAndO
     walk = SetupWalk{};
     walk.battle = 1;
     display = &run.display();
-    const int code = run.Run(WalkFrame, &walk.steps, 120, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     EXPECT_EQ(code, 0) << run.errors();
-    ASSERT_TRUE(run.EndedInTime(walk.steps, "stage " + std::to_string(walk.stage)));
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, "stage " + std::to_string(walk.stage)));
     EXPECT_TRUE(walk.opened_on_battle) << "a pilot with the tour's missions flown opens on the battle";
     EXPECT_EQ(walk.picked_id, SECOND_TOUR_MISSION) << "the strip's second tile";
     EXPECT_EQ(walk.title.find("Demo tour, "), 0u) << walk.title;

@@ -6,8 +6,9 @@
 // flown on to the fork's stub (set 0's segment 5), where the way on turns off to the right, the
 // view ahead is still the station's. Then on, a segment a frame, through the fork to set 3 and
 // into set 4 to the core room: the reactor core stands ahead, and the pilot's warheads bring its
-// shell and its heart down; the explosions and the shock wave's rings fill the view, and the
-// mission ends. VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
+// shell and its heart down; the explosions fill the view, then the shock wave's rings race out of
+// the core, and the mission ends. The station's sounds are loaded from the flight's start.
+// VELMORA_STATION_SHOT=<file> keeps the pictures as PPM files.
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/fsfx.h"
 #include "combat/laser.h"
 #include "flight/flight.h"
 #include "flight/flight_input.h"
@@ -38,7 +40,8 @@
 
 namespace {
 
-enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16, STUB = 5 };
+enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
+enum { STUB = velmora_test::STATION_FORK_STUB };
 // The flight's frames the walk stays at most: on a loaded machine the hand-flown way to the core
 // room has needed more than 6,000.
 enum { FLIGHT_FRAMES = 12000 };
@@ -55,6 +58,12 @@ struct StationWalk {
     std::vector<uint32_t> stub_picture;
     int in_room, room_frames, core_pictured, heart_down, blast_pictured, shots, ended;
     std::vector<uint32_t> core_picture, blast_picture;
+    int ring_frames, ring_pictured;  // the third destruction picture, once the rings are out
+    std::vector<uint32_t> ring_picture;
+    int held;  // where the pilot waits for the end, facing the explosions' origin
+    int32_t hold[3];
+    int sounds_checked;
+    std::vector<int32_t> station_sounds_missing;
 };
 StationWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -93,33 +102,11 @@ void Look(const PlayerRecord *p, const ObjectSlot *craft)
     velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 0, walk.picture, walk.width, walk.height);
 }
 
-// On a segment a frame: set 0, set 1 to its fork, the way on to set 3, at its end into set 4
-// and past its junction to the core room; 1 once there.
-int FlyToTheCoreRoom()
-{
-    const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
-    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2;
-    if (set == 4 && at == g_tarnholdSegmentSets[4].segmentCount - 1) return 1;
-    velmora_test::FlyIntoStationSegment(set == 1 && at == fork          ? fork + 1
-                                        : set == 3 && at >= to_set4 - 1 ? to_set4
-                                        : set == 4 && at < 7            ? 7
-                                                                        : at + 1);
-    return 0;
-}
-
 // Beside the core's mesh (2,500 along its side axis, `side` the sign), facing it, inside the core
 // room; `wait` 2,000 above that, clear of the line of fire, where the chain's followers gather.
 void HoldBesideTheCore(int32_t mesh, int32_t side, int wait)
 {
-    const ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
-    if (!core) return;
-    pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, ModelMesh_GetCenterX(323, mesh),
-                                        ModelMesh_GetCenterZ(323, mesh), -ModelMesh_GetCenterY(323, mesh));
-    const int32_t centre[3] = {core->worldX + g_rotatedX, core->worldY + g_rotatedY, core->worldZ + g_rotatedZ};
-    pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side * 2500, wait ? 2000 : 0, 0);
-    const int32_t at[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
-    if (ObjectSlot *held = velmora_test::HoldLocalCraftAt(at, centre))
-        held->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+    velmora_test::HoldBesideStationCore(mesh, side * 2500, wait ? 2000 : 0);
 }
 
 void TakePicture(std::vector<uint32_t> *picture, int k)
@@ -139,10 +126,27 @@ void BringDownTheCore()
     const CraftRecord *c = Object_LiveCraft(g_tarnholdReactorCoreObjIdx);
     if (g_tarnholdReactorDestructionTimer) {
         walk.heart_down = 1;
-        HoldBesideTheCore(0, -1, 1);
+        // Beside the core where the heart fell, facing the explosions' origin (the core dies there).
+        const ObjectSlot *craft = Object_LiveSlot(g_players[g_localPlayer].craftSlot);
+        if (!walk.held && craft) {
+            HoldBesideTheCore(0, -1, 1);
+            walk.hold[0] = craft->worldX, walk.hold[1] = craft->worldY, walk.hold[2] = craft->worldZ;
+            walk.held = 1;
+        }
+        const int32_t origin[3] = {g_tarnholdReactorExplosionOriginX, g_tarnholdReactorExplosionOriginY,
+                                   g_tarnholdReactorExplosionOriginZ};
+        if (ObjectSlot *held = velmora_test::HoldLocalCraftAt(walk.hold, origin))
+            held->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
         if (g_tarnholdReactorExplosionSpawnCount >= 20 && !walk.blast_pictured) {
             TakePicture(&walk.blast_picture, 3);
             walk.blast_pictured = !walk.blast_picture.empty();
+        }
+        // Half a second after the 36th explosion the first ring to show (ring 1) comes through the
+        // core room's far wall toward the pilot.
+        walk.ring_frames = Object_LiveSlot(g_tarnholdReactorShockwaveObjIdx[1]) ? walk.ring_frames + 1 : 0;
+        if (walk.ring_frames == 30 && walk.blast_pictured && !walk.ring_pictured) {
+            TakePicture(&walk.ring_picture, 4);
+            walk.ring_pictured = !walk.ring_picture.empty();
         }
         walk.ended |= g_flightMissionEndPending;
         return;
@@ -167,6 +171,14 @@ void BringDownTheCore()
 void Fly()
 {
     ++walk.flight_frames;
+    if (!walk.sounds_checked) {
+        // The station's list from the flight's start: the accelerator's catch and the exit's rush,
+        // the core room's and the accelerator's loops, the explosions, the core's hit and fall and
+        // the laser chamber's beam (163 the station does not play).
+        for (int32_t slot : {161, 162, 164, 165, 166, 167, 168, 169, 170, 171})
+            if (g_sfxIds[slot] < 0) walk.station_sounds_missing.push_back(slot);
+        walk.sounds_checked = 1;
+    }
     if (!walk.invulnerable) {
         // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls.
         GameConfig cheat = g_gameConfig;
@@ -191,7 +203,7 @@ void Fly()
         walk.stub_segment = g_tarnholdCurrentSegmentIdx;
         velmora_test::KeepWalkPicture("VELMORA_STATION_SHOT", 1, walk.stub_picture, w, h);
     }
-    if (walk.stub_pictured && !walk.in_room) walk.in_room = FlyToTheCoreRoom();
+    if (walk.stub_pictured && !walk.in_room) walk.in_room = velmora_test::FlyOnTowardStationCoreRoom();
     if (walk.in_room) BringDownTheCore();
     if (walk.ended || walk.flight_frames > FLIGHT_FRAMES) velmora_test::LeaveWalkFlight();
 }
@@ -241,12 +253,11 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     ASSERT_TRUE(run.ok()) << run.error();
     display = &run.display();
     walk = StationWalk{};
-    // Up to 12,000 flight frames: on a loaded machine that has needed more than 300 s.
-    const int code = run.Run(WalkFrame, &walk.steps, 400, MAX_FRAMES);
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
     display = nullptr;
     const std::string errors = run.errors();
     EXPECT_EQ(code, 0) << errors;
-    ASSERT_TRUE(run.EndedInTime(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_TRUE(walk.steps.launched) << "the station's flight started";
     ASSERT_TRUE(walk.pictured) << "the craft never flew into the tunnel past its entrance in " << walk.flight_frames
                                << " flight frames";
@@ -275,6 +286,13 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
                                      << walk.room_frames << " in the core room)";
     EXPECT_GT(velmora_test::ChangedInViewBand(walk.core_picture, walk.blast_picture, walk.width, walk.height), 0.05)
         << "the explosions change the view";
+    ASSERT_TRUE(walk.ring_pictured) << "no picture of the shock wave's rings in " << walk.flight_frames
+                                    << " flight frames";
+    EXPECT_GT(velmora_test::ChangedInViewBand(walk.blast_picture, walk.ring_picture, walk.width, walk.height), 0.05)
+        << "the rings change the view beyond the explosions";
+    EXPECT_TRUE(walk.station_sounds_missing.empty())
+        << "station sound slot " << (walk.station_sounds_missing.empty() ? 0 : walk.station_sounds_missing[0])
+        << " is silent";
     EXPECT_TRUE(walk.ended) << "the shock wave ends the mission";
     EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
 }

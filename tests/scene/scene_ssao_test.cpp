@@ -222,4 +222,60 @@ TEST_F(SceneSsao, TheDebugViewsDrawOverTheOutputAndTheFrameSucceeds)
     }
 }
 
+// Hook 2 runs last, with no pass open: its marker goes on the command buffer after the debug
+// view's pass and right before the hook; without the hook there is none.
+struct MarkerLog {
+    const KelvoScene *scene;
+    std::vector<std::string> entries;  // each marker, and the hook, with the passes opened before it
+};
+void RecordMarker(int32_t kind, const char *label, void *user)
+{
+    MarkerLog *log = (MarkerLog *)user;
+    if (kind == KELVO_GPU_DEBUG_MARKER)
+        log->entries.push_back(std::string(label) + " @" + std::to_string(log->scene->pass_count));
+}
+void PostHook(KelvoCommandBuffer *, KelvoRenderPass *pass, int32_t w, int32_t h, void *user)
+{
+    MarkerLog *log = (MarkerLog *)user;
+    log->entries.push_back("hook 2 " + std::to_string(w) + "x" + std::to_string(h) + (pass ? " in a pass" : "") + " @" +
+                           std::to_string(log->scene->pass_count));
+}
+
+TEST_F(SceneSsao, HookTwoIsMarkedOnTheCommandBufferAfterTheDebugViews)
+{
+    Create(96, 64, 0, 1);
+    MakeCube();
+    for (int with_hook : {1, 0}) {
+        SCOPED_TRACE(with_hook ? "with hook 2" : "without hook 2");
+        MarkerLog log = {scene, {}};
+        KelvoScene_SetPassHook(scene, 2, with_hook ? PostHook : nullptr, &log);
+        KelvoScenePostSettings post = Occlusion(1);
+        post.ssao.debug_viz = 1;
+        KelvoScene_SetPost(scene, &post);
+        const float eye[3] = {-1.0f, -2.5f, 1.5f}, target[3] = {0.0f, -0.5f, 5.4f};
+        KelvoSceneCamera camera = LookingAt(eye, target);
+        ASSERT_EQ(KelvoScene_Begin(scene, &camera), 1);
+        AddBox(3.0f, 0.1f, 3.0f, 0.0f, 0.0f, 4.0f);
+        Kelvo_SetGpuDebugRecorder(RecordMarker, &log);
+        std::string failure;
+        int rendered = RenderFrame(&failure);
+        Kelvo_SetGpuDebugRecorder(nullptr, nullptr);
+        ASSERT_EQ(rendered, 1) << failure;
+        ASSERT_GE(scene->pass_count, 1u);
+        ASSERT_STREQ(scene->pass_labels[scene->pass_count - 1], "SSAO diagnostic visualization");
+        const std::string all = std::to_string(scene->pass_count);
+        int marked = 0;
+        for (const std::string &e : log.entries) marked += e.rfind("Game hook: before post", 0) == 0;
+        if (!with_hook) {
+            EXPECT_EQ(marked, 0);
+            continue;
+        }
+        EXPECT_EQ(marked, 1);
+        ASSERT_GE(log.entries.size(), 2u);
+        std::vector<std::string> last(log.entries.end() - 2, log.entries.end());
+        std::vector<std::string> expected = {"Game hook: before post @" + all, "hook 2 96x64 @" + all};
+        EXPECT_EQ(last, expected);
+    }
+}
+
 }  // namespace

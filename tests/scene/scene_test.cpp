@@ -11,6 +11,7 @@
 #include "scene/scene.h"
 #include "scene/scene_internal.h"
 #include "scene/scene_pbr.h"
+#include "scene/scene_storage.h"
 #include "scene/world.h"
 #include "scene_fixture.h"
 #include "support/test_support.h"
@@ -226,6 +227,48 @@ TEST_F(SceneRender, MoreThan4096DistinctTablesFailTheStorage)
     EXPECT_EQ(RenderFrame(), 1);
     EXPECT_EQ(scene->table_count, 4096u);
     EXPECT_EQ(scene->storage_failed, 0);
+}
+
+// A refused staging reservation names its own array and byte count, latches, and the next
+// frame with room succeeds silently.
+TEST_F(SceneRender, ARefusedLightStagingNamesItsArray)
+{
+    Create(16, 16);
+    KelvoSceneCamera camera = Camera();
+    struct Case {
+        uint32_t refused;  // without local lights: 1 the point lights, 2 the cluster lights
+        const char *name, *other;
+    } cases[] = {
+        {2, "scene.cluster_lights.cpu", "scene.point_lights.cpu"},
+        {1, "scene.point_lights.cpu", "scene.cluster_lights.cpu"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int allowed = 0; allowed < 2; ++allowed) {
+            ASSERT_EQ(KelvoScene_Begin(scene, &camera), 1);
+            for (int i = 0; i < 3; ++i) {
+                KelvoScenePointLight light = {{(float)i, 1.0f, 5.0f}, 2.0f, {1.0f, 0.5f, 0.25f}};
+                ASSERT_EQ(KelvoScene_AddLight(scene, &light), 1);
+            }
+            KelvoSceneStorage_RefuseStagingReservation(allowed ? 0 : c.refused);
+            LogCapture log;
+            std::string failure;
+            int rendered = RenderFrame(&failure);
+            KelvoSceneStorage_RefuseStagingReservation(0);
+            if (allowed) {
+                EXPECT_EQ(rendered, 1) << failure;
+                EXPECT_EQ(log.Count("preparation failed"), 0);
+                EXPECT_EQ(scene->storage_failed, 0);
+                EXPECT_EQ(scene->point_lights.count, 3u);
+                continue;
+            }
+            EXPECT_EQ(rendered, 0);
+            EXPECT_EQ(failure, "Scene storage preparation failed");
+            EXPECT_EQ(log.Count(std::string(c.name) + " preparation failed (96 bytes)"), 1);
+            EXPECT_EQ(log.Count(c.other), 0);
+            EXPECT_EQ(scene->storage_failed, 1);
+        }
+    }
 }
 
 TEST_F(SceneRender, CreationDefaultsAndTemporalUnderMsaa)

@@ -11,13 +11,16 @@
 #include <string>
 
 #include "classic_render/std3d_recorder.h"
+#include "flight/flight_display.h"
 #include "frontend/frontend_display.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
 #include "gamedata/sprite_resource.h"
 #include "host/flight_task.h"
 #include "host/modern_flight_timing.h"
 #include "host/runtime/file_io.h"
 #include "host/runtime/host_clock.h"
+#include "legacy_api/config.h"
 #include "legacy_api/ddraw.h"
 #include "platform/vfs.h"
 #include "support/scratch_dir.h"
@@ -81,6 +84,21 @@ inline int open(const RosterEntry *roster, int32_t entries, int32_t regions, cha
     std3d_recorder::install_tables();
     g_directDraw->vtbl = &std3d_recorder::dd_vtbl;
     return 1;
+}
+
+// Undoes open(): the flight task ended, the types and sprites it loaded, the display, DirectDraw
+// and the file system.
+inline void close()
+{
+    QorFlightTask_Shutdown();
+    memset(g_modelTypeTable, 0, sizeof g_modelTypeTable);
+    SpriteResource_FreeGroups();
+    FlightDisplay_FreeSurfaces();
+    if (g_directDraw) g_directDraw->vtbl->Release(g_directDraw);
+    g_directDraw = nullptr;
+    KelvoDx5_Shutdown();
+    File_SetVfs(nullptr);
+    KelvoVfs_DeinitInternal(&g_vfs);
 }
 
 }  // namespace demo_flight

@@ -1,16 +1,24 @@
 // Scripted frames of the real program, for walks through it as a new user would take them:
 // every frame starts with no keys, buttons or typed text, the window focused and the mouse over
 // the canvas; the pilot-name prompt is answered in the same way on every walk. ProgramWalk runs
-// one: the demo data, a private display, a user folder of its own and the walk's deadline.
+// one: the demo data, a private display, a user folder of its own and the walk's frame budget.
+//
+// A walk is bounded by frames, never by seconds: Run's `max_frames` (or what the walk waits for)
+// ends it, and the program's clock is the walk's own (each frame 1/60 s, or the frame time the
+// walk asks for), so a movie's length or a fade's milliseconds take the same frames on a slow or
+// busy machine. CTest's timeout, set generously for the tests whose suite name ends in "Program"
+// (tests/CMakeLists.txt), is the only guard against a hang.
 #pragma once
 
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,18 +35,23 @@
 #include "host/movie_task.h"
 #include "host/presentation.h"
 #include "host/runtime/trig2.h"
+#include "host/snapshot/snapshot.h"
 #include "mission/object.h"
 #include "mission/player.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "platform/time.h"
 #include "rooms/concourse.h"
 #include "support/test_support.h"
 
 namespace velmora_test {
 
-// The private display's screen for walks, and the window size their input reports on it.
-#define VELMORA_WALK_SCREEN "800x600x24"
-enum { WALK_SCREEN_WIDTH = 800, WALK_SCREEN_HEIGHT = 600 };
+// The private display's screen for walks, and the window size their input reports on it: the
+// classic screen's own size, the smallest the program's screens take, for every walk that does not
+// look at the output size (each presented frame crosses the X socket whole).
+#define VELMORA_WALK_SCREEN "640x480x24"
+enum { WALK_SCREEN_WIDTH = 640, WALK_SCREEN_HEIGHT = 480 };
 
 inline void ClearWalkInput(KelvoInputState *in)
 {
@@ -54,25 +67,24 @@ inline void ClearWalkInput(KelvoInputState *in)
     in->window_height = WALK_SCREEN_HEIGHT;
 }
 
-// What every walk counts: its clock (set by ProgramWalk::Run), whether a flight task ran, and
-// its way through the intro, the name prompt and the concourse.
+// What every walk counts: its frame budget (set by ProgramWalk::Run), whether a flight task ran,
+// and its way through the intro, the name prompt and the concourse.
 struct WalkSteps {
-    uint64_t deadline_ns;
     int max_frames;
-    int frames, ended_by_deadline;
+    int frames, out_of_frames;
     int launched;
     int skip_pressed, name_frames;
     int classic_pressed, concourse_frames, room_frames;
 };
 
-// The start of a walk's frame: no input, and one frame more on the clock. Past the walk's
-// deadline or its frame limit the program is asked to quit, and false tells the walk to stop.
+// The start of a walk's frame: no input, and one frame more counted. Past the walk's frame budget
+// the program is asked to quit, and false tells the walk to stop.
 inline bool NewWalkFrame(WalkSteps *s, KelvoInputState *in)
 {
     ClearWalkInput(in);
     ++s->frames;
-    if (s->frames <= s->max_frames && SDL_GetTicksNS() <= s->deadline_ns) return true;
-    s->ended_by_deadline = 1;
+    if (s->frames <= s->max_frames) return true;
+    s->out_of_frames = 1;
     Kelvo_RequestQuit();
     return false;
 }
@@ -207,6 +219,16 @@ inline void KeepWalkPicture(const char *variable, int k, const std::vector<uint3
     fclose(f);
 }
 
+// The text of the last drawn frame, its glyphs in the order drawn.
+inline std::string WalkShownText()
+{
+    const QorSnapshot *shot = QorSnapshot_Current();
+    if (!shot->glyph_count) shot = QorSnapshot_Previous();
+    std::string text;
+    for (uint32_t i = 0; i < shot->glyph_count; i++) text += (char)shot->glyphs[i].character;
+    return text;
+}
+
 // The fraction of pixels that differ between two pictures of the same size, in the view's middle
 // band, clear of the cockpit's clock and messages.
 inline double ChangedInViewBand(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int width, int height)
@@ -234,10 +256,70 @@ inline void (*g_walkFrame)(KelvoInputState *in) = nullptr;
 // The time the frame takes: a 60 Hz frame, however long the machine took, unless the frame
 // function asks for a longer one (a walk waiting for a flight's later events).
 inline uint64_t g_walkFrameTimeUs = 16667;
+
+// The program's clock on a walk (Kelvo_NowUs and the mixer's): the walk's frame times added up,
+// plus the wall time of the frame under way, so that a wait that spins inside one frame (a
+// network wait's deadline) still ends. It never runs back: a frame that took longer than its
+// frame time starts where the clock stood. Read from the mixer's and the timers' threads too.
+struct WalkClock {
+    std::atomic<uint64_t> frame_us{0}, frame_started_ns{0}, last_us{0};
+    uint64_t mixed_us;  // how far the mixer has been run (the walk's thread only)
+};
+inline WalkClock g_walkClock;
+inline uint64_t WalkClockNowUs()
+{
+    const uint64_t within = (SDL_GetTicksNS() - g_walkClock.frame_started_ns.load()) / 1000;
+    const uint64_t now = g_walkClock.frame_us.load() + within;
+    uint64_t last = g_walkClock.last_us.load();
+    while (last < now && !g_walkClock.last_us.compare_exchange_weak(last, now)) {
+    }
+    return last > now ? last : now;
+}
+inline uint64_t WalkClockNowOp(void *) { return WalkClockNowUs(); }
+// A sleep on the walk's clock moves the clock on instead of waiting.
+inline void WalkClockSleepOp(void *, uint64_t ns)
+{
+    g_walkClock.frame_us += ns / 1000;
+    WalkClockNowUs();
+}
+inline uint64_t WalkClockNowNs() { return WalkClockNowUs() * 1000; }
+inline const KelvoClockOps g_walkClockOps = {WalkClockNowOp, WalkClockSleepOp, nullptr};
+
+inline void StartWalkClock()
+{
+    g_walkClock.frame_us = 0, g_walkClock.last_us = 0, g_walkClock.mixed_us = 0;
+    g_walkClock.frame_started_ns = SDL_GetTicksNS();
+}
+
+// The next frame on the walk's clock, `frame_time_us` after the last one's start.
+inline void AdvanceWalkClock(uint64_t frame_time_us)
+{
+    const uint64_t next = g_walkClock.frame_us.load() + frame_time_us, shown = g_walkClock.last_us.load();
+    g_walkClock.frame_started_ns = SDL_GetTicksNS();
+    g_walkClock.frame_us = next > shown ? next : shown;
+}
+
+// The sound of the walk's clock so far, mixed as a device would have taken it: the mixer runs
+// without a device on a walk, so a movie whose pictures follow its sound keeps the walk's time.
+inline void MixWalkSound()
+{
+    static int16_t out[KELVO_AUDIO_CHUNK_FRAMES * 2];
+    const uint64_t now = WalkClockNowUs();
+    uint64_t frames = (now - g_walkClock.mixed_us) * 48000 / 1000000;
+    g_walkClock.mixed_us += frames * 1000000 / 48000;
+    while (frames > 0) {
+        const int32_t n = frames > KELVO_AUDIO_CHUNK_FRAMES ? KELVO_AUDIO_CHUNK_FRAMES : (int32_t)frames;
+        Kelvo_AudioMixChunk(out, n);
+        frames -= (uint64_t)n;
+    }
+}
+
 inline uint64_t WalkBeginFrame()
 {
     g_walkFrameTimeUs = 16667;
     g_walkFrame(&g_kelvo.input);
+    AdvanceWalkClock(g_walkFrameTimeUs);
+    MixWalkSound();
     return g_walkFrameTimeUs;
 }
 
@@ -265,21 +347,29 @@ class ProgramWalk {
     const LogCapture &log() const { return *log_; }
     std::string errors() const { return log_ ? log_->Errors() : std::string(); }
 
-    // Runs the program on the demo data (and `extra` arguments) until it ends, calling `frame` at
-    // the start of each of its frames; `steps` gets a clock of `seconds` (scaled by the machine's
-    // load) and `max_frames`. Answers the program's exit code.
-    int Run(void (*frame)(KelvoInputState *in), WalkSteps *steps, double seconds, int max_frames,
+    // Runs the program on the demo data (and `extra` arguments) until it ends or has run
+    // `max_frames` frames, calling `frame` at the start of each of its frames. Answers the
+    // program's exit code.
+    int Run(void (*frame)(KelvoInputState *in), WalkSteps *steps, int max_frames,
             const std::vector<std::string> &extra = {})
     {
-        steps->deadline_ns = SDL_GetTicksNS() + (uint64_t)(ScaledSeconds(seconds) * 1e9);
         steps->max_frames = max_frames;
         static const QorFrameOps ops = {WalkBeginFrame, WalkInput, WalkPresent, WalkWait, WalkWait};
         g_walkFrame = frame;
         QorEntry_SetFrameOps(&ops);
+        StartWalkClock();
+        const KelvoClockOps *kept_clock = Kelvo_SetClockOps(&g_walkClockOps);
+        Kelvo_AudioSetClock(WalkClockNowNs);
+        // The mixer is started here without a device (the program's start finds it started) and
+        // MixWalkSound takes its sound.
+        Kelvo_AudioInitWithoutDevice(1024);
         log_ = std::make_unique<LogCapture>();
         std::vector<std::string> args = {"--game-data", data_.path()};
         args.insert(args.end(), extra.begin(), extra.end());
         const int code = RunMain(args);
+        Kelvo_AudioShutdown();  // when the program ended before its platform started
+        Kelvo_AudioSetClock(nullptr);
+        Kelvo_SetClockOps(kept_clock);
         QorEntry_SetFrameOps(nullptr);
         g_walkFrame = nullptr;
         g_walkBeforePresent = nullptr;
@@ -287,13 +377,25 @@ class ProgramWalk {
         g_flightReturnToFrontendRequested = 0;
         return code;
     }
+    // The earlier form, whose seconds are no longer read: a walk is bounded by its frames.
+    int Run(void (*frame)(KelvoInputState *in), WalkSteps *steps, double /*seconds*/, int max_frames,
+            const std::vector<std::string> &extra = {})
+    {
+        return Run(frame, steps, max_frames, extra);
+    }
 
-    // Success unless the walk's clock ran out: then how far it came (`where`) and the run's errors.
+    // Success unless the walk used up its frames: then how far it came (`where`) and the run's
+    // errors.
+    ::testing::AssertionResult EndedWithinFrames(const WalkSteps &steps, const std::string &where) const
+    {
+        if (!steps.out_of_frames) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "ran out of its " << steps.max_frames << " frames (" << where << ")\n"
+                                             << errors();
+    }
+    // The earlier name of EndedWithinFrames.
     ::testing::AssertionResult EndedInTime(const WalkSteps &steps, const std::string &where) const
     {
-        if (!steps.ended_by_deadline) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "timed out after " << steps.frames << " frames (" << where << ")\n"
-                                             << errors();
+        return EndedWithinFrames(steps, where);
     }
 
    private:

@@ -23,6 +23,7 @@
 #include "rooms/flight_handover.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_sidebar.h"
+#include "support/craft_figures.h"
 
 namespace velmora_test {
 
@@ -119,6 +120,11 @@ class SetupRoomTest : public DemoScreenTest {
         ClickAt((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     }
     bool UserFile(const std::string &path) { return std::ifstream(dir_.path() + "/" + path).good(); }
+    // The craft figures "spec.rci" in the user folder; the room reads them at its entry.
+    void WriteCraftFigures(const std::vector<CraftTechStats> &figures)
+    {
+        ASSERT_TRUE(velmora_test::WriteCraftFigures(dir_.path(), figures));
+    }
     // Runs frames until the top screen is no longer the room; false when it stays.
     bool LeaveRoom()
     {

@@ -5,6 +5,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "ai/pai.h"
+#include "gamedata/model/model_mesh.h"
 #include "mission/player.h"
 #include "mission/tarnhold.h"
 #include "support/program_walk.h"
@@ -58,6 +60,44 @@ inline void FlyIntoStationSegment(int32_t index)
         if (g_tarnholdActiveSegmentIdx[k] == index)
             if (ObjectSlot *held = HoldLocalCraftAt(middle, ahead))
                 held->mobileObject->containingObject = g_tarnholdActiveSegmentObjIdx[k];
+}
+
+// Holds the local craft `side` along the core's side axis and `up` above the middle of the core's
+// mesh `mesh`, facing that middle, inside the core room.
+inline void HoldBesideStationCore(int32_t mesh, int32_t side, int32_t up)
+{
+    const ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+    if (!core) return;
+    pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, ModelMesh_GetCenterX(323, mesh),
+                                        ModelMesh_GetCenterZ(323, mesh), -ModelMesh_GetCenterY(323, mesh));
+    const int32_t centre[3] = {core->worldX + g_rotatedX, core->worldY + g_rotatedY, core->worldZ + g_rotatedZ};
+    pai_RotateLocalVectorToWorldScratch(g_tarnholdReactorCoreObjIdx, side, up, 0);
+    const int32_t at[3] = {centre[0] + g_rotatedX, centre[1] + g_rotatedY, centre[2] + g_rotatedZ};
+    if (ObjectSlot *held = HoldLocalCraftAt(at, centre))
+        held->mobileObject->containingObject = g_tarnholdReactorCoreRoomObjIdx;
+}
+
+// Set 0's fork: its stub, where the way on turns off to the right.
+enum { STATION_FORK_STUB = 5 };
+
+// One frame of the way to the core room from wherever the pilot is: set 0 flown up to the fork's
+// stub, then a segment a frame: set 1 to its fork, the way on to set 3 and at its end into set 4;
+// 1 once in the core room. Set 4 goes on from the junction's back (segment 7): its front is the
+// way into set 5.
+inline int FlyOnTowardStationCoreRoom()
+{
+    const int32_t fork = g_tarnholdSegmentSets[1].segmentCount - 7, to_set3 = fork + 1;
+    const int32_t to_set4 = g_tarnholdSegmentSets[3].segmentCount - 2, room = g_tarnholdSegmentSets[4].segmentCount - 1;
+    const int32_t set = g_tarnholdSegmentSetIdx, at = g_tarnholdCurrentSegmentIdx;
+    if (set == 4 && at == room) return 1;
+    if (set == 0 && at < STATION_FORK_STUB)
+        FlyTowardNextStationSegment(STATION_FORK_STUB, 300);
+    else
+        FlyIntoStationSegment(set == 1 && at == fork          ? to_set3
+                              : set == 3 && at >= to_set4 - 1 ? to_set4
+                              : set == 4 && at < 7            ? 7
+                                                              : at + 1);
+    return 0;
 }
 
 }  // namespace velmora_test

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -220,18 +226,68 @@ int InitVfsWithUserFolder(KelvoVfs *vfs, const std::string &game_data, const std
     return 1;
 }
 
-int WriteDemoData(const std::string &folder, int with_hangar)
+static int run_demo_tool(const std::string &tool, const std::string &folder, int with_hangar)
 {
-    const char *tool = getenv("VELMORA_DEMO_TOOL");
-    std::string path = tool ? tool : BinaryDir() + "/velmora_demo_data";
     std::string output;
-    std::vector<std::string> words = {path};
+    std::vector<std::string> words = {tool};
     if (with_hangar) words.push_back("--hangar");
     words.push_back(folder);
     const int code = RunCommand(words, &output);
     // The tool's own words say why, so a failing test shows them instead of a bare false.
-    if (code != 0) fprintf(stderr, "%s %s ended with %d:\n%s\n", path.c_str(), folder.c_str(), code, output.c_str());
+    if (code != 0) fprintf(stderr, "%s %s ended with %d:\n%s\n", tool.c_str(), folder.c_str(), code, output.c_str());
     return code == 0;
+}
+
+// The demo data the tool made once, kept beside the tool in a folder named by the tool's size and
+// time (and "-hangar"), so each test executable's cases copy it instead of making it again. A
+// folder is made under a name of this process's own and renamed into place: a test running beside
+// this one finds it whole or not at all. Empty when it cannot be had.
+static std::string cached_demo_data(const std::string &tool, int with_hangar)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(tool, ec);
+    if (ec) return "";
+    const auto time = fs::last_write_time(tool, ec);
+    if (ec) return "";
+    const std::string variant = with_hangar ? "-hangar" : "";
+    const std::string key = std::to_string(size) + "-" + std::to_string(time.time_since_epoch().count()) + variant;
+    const fs::path root = fs::path(tool).parent_path() / "demo_data_cache", folder = root / key;
+    if (fs::is_directory(folder, ec)) return folder.string();
+    fs::create_directories(root, ec);
+    const fs::path part = root / (key + ".part" + std::to_string(getpid()));
+    fs::remove_all(part, ec);
+    if (!fs::create_directory(part, ec) || !run_demo_tool(tool, part.string(), with_hangar)) {
+        fs::remove_all(part, ec);
+        return "";
+    }
+    fs::rename(part, folder, ec);
+    if (ec) fs::remove_all(part, ec);  // another test's copy came first
+    if (!fs::is_directory(folder, ec)) return "";
+    // The data of an earlier build of the tool goes.
+    for (const fs::directory_entry &e : fs::directory_iterator(root, ec)) {
+        const std::string name = e.path().filename().string();
+        const bool same_variant =
+            (name.size() >= 7 && name.compare(name.size() - 7, 7, "-hangar") == 0) == !!with_hangar;
+        if (same_variant && name != key && name.find(".part") == std::string::npos) fs::remove_all(e.path(), ec);
+    }
+    return folder.string();
+}
+
+int WriteDemoData(const std::string &folder, int with_hangar)
+{
+    const char *tool = getenv("VELMORA_DEMO_TOOL");
+    const std::string path = tool ? tool : BinaryDir() + "/velmora_demo_data";
+    const std::string cached = cached_demo_data(path, with_hangar);
+    if (!cached.empty()) {
+        std::error_code ec;
+        std::filesystem::copy(
+            cached, folder,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) return 1;
+        fprintf(stderr, "the demo data could not be copied from %s: %s\n", cached.c_str(), ec.message().c_str());
+    }
+    return run_demo_tool(path, folder, with_hangar);
 }
 
 }  // namespace velmora_test

@@ -118,7 +118,8 @@ int InitVfsWithUserFolder(KelvoVfs *vfs, const std::string &game_data, const std
 // The program's build folder (where velmora and the test binaries live).
 std::string BinaryDir();
 // Writes the demo data into `folder` with the project's tool (`with_hangar`: and the carrier
-// hangar, so the tour's flights start in it); 1 on success.
+// hangar, so the tour's flights start in it); 1 on success. The tool runs once for each build of
+// it: later calls copy what it made then.
 int WriteDemoData(const std::string &folder, int with_hangar = 0);
 // ---- Waiting with a deadline -------------------------------------------------------------------
 // Every wait in a test ends by itself: a deadline of a few seconds, multiplied by the factor in

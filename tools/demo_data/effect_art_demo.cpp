@@ -18,6 +18,11 @@ enum {
     CONCOURSE_PLANET_SIZE = 40,
     FLAME_GROUP = 12400,
     FLAME_FRAMES = 6,
+    RING_GROUP = 12309,
+    RING_SIZE = 64,
+    // Not a divisor of 2, 4, 6 or 8: the station's five rings start on frames 2k mod this, so each
+    // of rings 1 to 4 starts on a frame of its own.
+    RING_FRAMES = 10,
 };
 
 // One burst: its frames and the three colours from its core to its rim.
@@ -196,6 +201,36 @@ formats::DatImage flame(int f)
     return image;
 }
 
+// A shock-wave ring of the battle station (texture type 321): a band of fire round an empty middle,
+// white where it burns hottest, orange, then a red rim that thins into the dark; soft at both edges
+// (one alpha per texel). Its hot spots turn round the ring from frame to frame, so the looping
+// frames churn.
+formats::DatImage shock_ring(int f)
+{
+    formats::DatImage image;
+    image.width = image.height = RING_SIZE;
+    image.group_id = RING_GROUP, image.image_id = (uint16_t)(f + 1);
+    image.palette = {255, 255, 235, 255, 220, 140, 255, 160, 60, 230, 90, 30, 170, 40, 30};
+    const float turn = 2.0f * (float)M_PI * (float)f / (float)RING_FRAMES;
+    for (int y = 0; y < RING_SIZE; ++y)
+        for (int x = 0; x < RING_SIZE; ++x) {
+            const float dx = x + 0.5f - RING_SIZE / 2, dy = y + 0.5f - RING_SIZE / 2;
+            const float share = sqrtf(dx * dx + dy * dy) / (RING_SIZE / 2);
+            const float a = atan2f(dy, dx);
+            // Three hot spots and five smaller flares round the ring, turning against each other.
+            const float heat = 0.55f + 0.25f * sinf(3.0f * a + turn) + 0.2f * sinf(5.0f * a - 2.0f * turn);
+            const float band = 1.0f - fabsf(share - 0.8f) / (0.07f + 0.06f * heat);
+            if (band <= 0.0f) {
+                image.pixels.push_back({0, 0});
+                continue;
+            }
+            const float glow = band * (0.6f + 0.4f * heat);
+            const uint8_t colour = glow > 0.85f ? 0 : glow > 0.65f ? 1 : glow > 0.45f ? 2 : glow > 0.25f ? 3 : 4;
+            image.pixels.push_back({colour, (uint8_t)(fminf(1.0f, glow * 1.4f) * 255.0f)});
+        }
+    return image;
+}
+
 }  // namespace
 
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
@@ -210,6 +245,9 @@ std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
         {PLANET_GROUP, {planet(PLANET_SIZE, PLANET_GROUP, 0)}},
         flames,
         {CONCOURSE_PLANET_GROUP, {planet(CONCOURSE_PLANET_SIZE, CONCOURSE_PLANET_GROUP, 1)}}};
+    formats::DatGroup rings = {RING_GROUP, {}};
+    for (int f = 0; f < RING_FRAMES; ++f) rings.images.push_back(shock_ring(f));
+    groups.push_back(rings);
     for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
         formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
         for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));

@@ -148,6 +148,16 @@ static void flight_texts(std::vector<std::string> &lines)
         {516, "\\032"},
         {517, "\\031"},
         {518, "\\03Go!"},
+        // The beam systems the tour's Kestrel may take in the hangar (on aimed, on without a
+        // target, off, by beam type), and the beam key's refusals.
+        {292, "\\03No beam system"},
+        {302, "\\03Tractor beam on"},
+        {303, "\\03Jamming beam on"},
+        {308, "\\03Tractor beam off"},
+        {309, "\\03Jamming beam off"},
+        {314, "\\03Tractor beam on: no target"},
+        {315, "\\03Jamming beam on: no target"},
+        {320, "\\03No beam energy"},
         {269, "\\04&\\01 minute to the end of the battle"},
         {270, "\\04&\\02 minutes to the end of the battle"},
         {300, "\\06Friendly * * arriving at &\\02 km"},
@@ -321,34 +331,35 @@ static void mfd_texts(std::vector<std::string> &lines)
                {21, "Inspect"},
                {22, "Bonus"},
                {23, "Penalty"}});
-    put_texts(lines, "PanelStrings",
-              {{3, "SHD"}, {7, "HUL"}, {9, "Paused"}, {10, "Time "}, {11, "Camera on "}, {12, "Looking at "}});
+    put_texts(
+        lines, "PanelStrings",
+        {{3, "SHD"}, {7, "HUL"}, {8, "REC"}, {9, "Paused"}, {10, "Time "}, {11, "Camera on "}, {12, "Looking at "}});
     put_texts(lines, "FilmCommands",
               {{0, "P"},
-               {1, "Play or pause"},
+               {1, "Play"},
                {2, "F"},
                {3, "Fast"},
                {4, "R"},
                {5, "Restart"},
                {6, "S"},
-               {7, "Slow"},
+               {7, "Pause or step"},
                {8, "Q"},
                {9, "Quit the film"}});
     put_texts(lines, "FilmOptions",
-              {{0, "O"},
+              {{0, "/"},
                {1, "Overlay"},
                {2, "C"},
-               {3, "Next craft"},
+               {3, "Own craft or free"},
                {4, "T"},
-               {5, "Its target"},
-               {6, "V"},
-               {7, "Cockpit"},
-               {8, "E"},
-               {9, "External"},
-               {10, "M"},
-               {11, "Map"},
-               {12, "X"},
-               {13, "Free camera"}});
+               {5, "Next craft"},
+               {6, "Y"},
+               {7, "Previous craft"},
+               {8, "G"},
+               {9, "Aim at next"},
+               {10, "H"},
+               {11, "Aim at previous"},
+               {12, "*"},
+               {13, "Stop aiming"}});
     put_texts(lines, "MapStrings",
               {{0, "Red"},
                {1, "Green"},
@@ -378,17 +389,19 @@ static void mfd_texts(std::vector<std::string> &lines)
     put_texts(lines, "ShipFamily", {{0, "Warships"}, {1, "Civilian craft"}, {2, "Installations"}});
 }
 
-// The craft of the demo's catalogue: long, plural and short names of craft types 1 to 5.
+// The craft of the demo's catalogue: long, plural and short names of craft types 1 to 7.
 static void game_craft_names(std::vector<std::string> &lines)
 {
-    const char *const names[5][3] = {{"Kestrel fighter", "Kestrel fighters", "Kestrel"},
+    const char *const names[7][3] = {{"Kestrel fighter", "Kestrel fighters", "Kestrel"},
                                      {"Corsair raider", "Corsair raiders", "Corsair"},
                                      {"Mule freighter", "Mule freighters", "Mule"},
                                      {"Drum container", "Drum containers", "Drum"},
-                                     {"Bastion station", "Bastion stations", "Bastion"}};
+                                     {"Bastion station", "Bastion stations", "Bastion"},
+                                     {"Marauder heavy raider", "Marauder heavy raiders", "Marauder"},
+                                     {"Warden corvette", "Warden corvettes", "Warden"}};
     const size_t long_names = block_start("SpeciesNamesLong"), plural = block_start("SpeciesNamesPlural"),
                  short_names = block_start("SpeciesNames");
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         const size_t type = (size_t)i + 1;
         lines[long_names + type] = std::string(lines[long_names + type], 0, 2) + names[i][0];
         lines[plural + type] = names[i][1];
@@ -550,9 +563,10 @@ int WriteGameTextDemo(const std::string &root)
         {882, "Family quarters"},
         {883, "Tech library"},
         {1210, "Film room"},
-        // The combat simulator's pods.
+        // The combat simulator's pods, and the line of the network screens behind them.
         {334, "Single player"},
         {335, "Multiplayer"},
+        {1225, "No network game here: click or press Enter to go back."},
         // The film-name prompt over the flight.
         {20, "Cancel"},
         {417, "Replace"},

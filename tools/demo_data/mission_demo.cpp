@@ -43,6 +43,8 @@ enum {
     WARHEAD_HEAVY_ROCKETS = 3,
     COUNTERMEASURE_CHAFF = 1,
     COUNTERMEASURE_FLARES = 2,
+    BEAM_TRACTOR = 1,  // the beam systems' codes
+    BEAM_JAMMING = 2,
     CRAFT_BACKDROP = 183,  // a flight group that is a backdrop, not a craft
     BACKDROP_SUN = 84,     // the first sun (1-60 are planets)
     BACKDROP_PLANET = 5,
@@ -216,11 +218,13 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
     Put8(alpha, 125, 1);
     // Alpha's Kestrel carries missiles and chaff; in the hangar it may take torpedoes or heavy
-    // rockets instead, or flares.
+    // rockets instead, or flares, and a tractor or a jamming beam (a Kestrel never starts with
+    // the group's beam: its beam is the hangar's choice).
     Put8(alpha, 110, WARHEAD_MISSILES);
     Put8(alpha, 3527, COUNTERMEASURE_CHAFF);
     const uint8_t warheads[] = {WARHEAD_MISSILES, WARHEAD_TORPEDOES, WARHEAD_HEAVY_ROCKETS};
     for (size_t k = 0; k < sizeof warheads; ++k) Put8(alpha, 3532 + k, warheads[k]);
+    Put8(alpha, 3540, BEAM_TRACTOR), Put8(alpha, 3541, BEAM_JAMMING);
     Put8(alpha, 3546, COUNTERMEASURE_CHAFF), Put8(alpha, 3547, COUNTERMEASURE_FLARES);
     put_start(alpha, 0, 0, 0);
     put_order(alpha, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);

@@ -296,8 +296,12 @@ std::vector<uint8_t> write_model(const Model &m)
         if (mesh.rotary && mesh.rotary_axis == 1) {  // about the model's y axis, through the mesh's centre
             const OptRotationScale r = {{d.centre[0], hi.y, d.centre[2]}, {0, 32767, 0}, {0, 0, 32767}, {0, 32767, 0}};
             formats::OptAddChild(w, group, formats::OptAddRotationScale(w, r));
-        } else if (mesh.rotary) {  // axes of the file's length, 32,767
-            const OptRotationScale r = {{d.centre[0], d.centre[1], lo.z}, {0, 0, 32767}, {0, -32767, 0}, {0, 0, 32767}};
+        } else if (mesh.rotary) {  // about the model's up axis, aiming at the nose at rest; axes of 32,767
+            // The direction and up axes span the plane it turns in, as the game's own frame does
+            // (direction along y, up along x, turned about z): turret tracking measures its angle
+            // between them.
+            const OptRotationScale r = {
+                {d.centre[0], d.centre[1], lo.z}, {0, 0, 32767}, {0, -32767, 0}, {-32767, 0, 0}};
             formats::OptAddChild(w, group, formats::OptAddRotationScale(w, r));
         }
         for (const OptHardpoint &h : mesh.guns) formats::OptAddChild(w, group, formats::OptAddHardpoint(w, h));
@@ -398,7 +402,8 @@ Model corvette(void)
     m.meshes.push_back(bridge);
     const Vec turrets[2] = {{0, -600, 330}, {0, 1700, 330}};
     for (const Vec &t : turrets) {
-        Mesh turret = {4, {}, {}, {}, {}};
+        // A rotary gun turret (mesh type 21): the flight turns it towards its battery's target.
+        Mesh turret = {21, {}, {}, {}, {}};
         turret.rotary = 1;
         cylinder(turret.faces, t, 2, 120, 90, 8);
         box(turret.faces, t + Vec{-40, -170, 30}, 24, 260, 24);

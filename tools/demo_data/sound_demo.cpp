@@ -1,7 +1,8 @@
 // The demo's sounds: synthesised effects as WAV files, the front end's sound list and the
 // flight's base lists. Every sfx slot the flight plays from its blast list (slots 4 to 138)
 // has a sound of its kind: weapons, explosions, hits, warnings and tones, and the loops of the
-// engine, beams, countermeasures and tractors, which repeat without a seam.
+// engine, beams, countermeasures and tractors, which repeat without a seam. The battle station's
+// list (slots 161 to 171) gives its machines, its beam and its destruction their sounds.
 #include <math.h>
 #include <stdio.h>
 
@@ -35,14 +36,20 @@ enum Effect {
     EFFECT_BUMP,        // a knock of a collision
     EFFECT_BEEP,        // `count` short beeps at `pitch` kHz
     EFFECT_CLICK,
-    EFFECT_CHIME,        // two soft tones rising
-    EFFECT_WHOOSH,       // a passing craft: noise swelling and falling
-    EFFECT_HYPER,        // the jump: a long rising sweep
-    EFFECT_SERVO,        // a panel sliding: a whirring glide
-    EFFECT_ENGINE_LOOP,  // a hum with its harmonics and a little roar; `pitch` sets the note
-    EFFECT_HUM_LOOP,     // a steady electric hum
-    EFFECT_HISS_LOOP,    // a soft hiss
-    EFFECT_ALARM_LOOP,   // a two-tone alarm; `count` 2 pulses it faster
+    EFFECT_CHIME,         // two soft tones rising
+    EFFECT_WHOOSH,        // a passing craft: noise swelling and falling
+    EFFECT_HYPER,         // the jump: a long rising sweep
+    EFFECT_SERVO,         // a panel sliding: a whirring glide
+    EFFECT_CLANG,         // a heavy metal clang ringing out; `pitch` below 1 makes it heavier
+    EFFECT_RUSH,          // a rush of air that swells and falls as it brakes
+    EFFECT_GROAN,         // a huge mass tearing loose: a falling groan over a rumble
+    EFFECT_BEAM_HUM,      // a great beam: a buzzing hum that swells, holds and dies
+    EFFECT_ENGINE_LOOP,   // a hum with its harmonics and a little roar; `pitch` sets the note
+    EFFECT_HUM_LOOP,      // a steady electric hum
+    EFFECT_HISS_LOOP,     // a soft hiss
+    EFFECT_ALARM_LOOP,    // a two-tone alarm; `count` 2 pulses it faster
+    EFFECT_REACTOR_LOOP,  // a deep throbbing drone over a rumble
+    EFFECT_ACCEL_LOOP,    // an electric buzz that flutters
 };
 
 struct Sound {
@@ -69,6 +76,16 @@ double seconds_of(const Sound &s)
             return 0.35;
         case EFFECT_CHIME:
             return 0.4;
+        case EFFECT_CLANG:
+            return 0.8 / s.pitch;
+        case EFFECT_RUSH:
+            return 1.3;
+        case EFFECT_GROAN:
+            return 2.6;
+        case EFFECT_BEAM_HUM:
+            return 1.8;
+        case EFFECT_REACTOR_LOOP:
+        case EFFECT_ACCEL_LOOP:
         case EFFECT_ENGINE_LOOP:
         case EFFECT_HUM_LOOP:
         case EFFECT_HISS_LOOP:
@@ -153,6 +170,43 @@ double sample(const Sound &s, double t, double k, Noise &noise, double *phase, d
             const double slice = fmod(k * 2 * s.count, 1.0);
             return 0.35 * sin(2 * M_PI * (slice < 0.5 ? 660 : 880) * t);
         }
+        case EFFECT_CLANG: {
+            // Partials of a struck plate, not a chord: they beat and ring out at their own rates.
+            const double f = 220 * s.pitch;
+            const double ring =
+                0.3 * sin(2 * M_PI * f * t) * exp(-3 * k) + 0.25 * sin(2 * M_PI * 2.76 * f * t) * exp(-5 * k) +
+                0.18 * sin(2 * M_PI * 5.4 * f * t) * exp(-8 * k) + 0.12 * sin(2 * M_PI * 8.93 * f * t) * exp(-12 * k);
+            *low += (white - *low) * 0.3;
+            return ring + 1.5 * *low * exp(-40 * k);
+        }
+        case EFFECT_RUSH:
+            // The noise darkens as the craft slows.
+            *low += (white - *low) * (0.25 * (1 - k) + 0.02);
+            return 2.4 * *low * sin(M_PI * sqrt(k)) * (1 - k * 0.5);
+        case EFFECT_GROAN:
+            *phase += 2 * M_PI * (70 - 45 * k) / 22050.0;
+            *low += (white - *low) * 0.03;
+            return (0.35 * (fmod(*phase, 2 * M_PI) / M_PI - 1) + 0.2 * sin(*phase * 3.1)) * sin(M_PI * k) +
+                   2.5 * *low * exp(-1.5 * k);
+        case EFFECT_BEAM_HUM: {
+            const double swell = k < 0.15 ? k / 0.15 : k > 0.8 ? (1 - k) / 0.2 : 1.0;
+            const double buzz = 0.3 * (fmod(t * 100, 1.0) - 0.5) + 0.25 * sin(2 * M_PI * 300 * t) +
+                                0.15 * sin(2 * M_PI * 500 * t + sin(2 * M_PI * 7 * t));
+            return swell * (buzz + 0.12 * white * (sin(2 * M_PI * 31 * t) > 0.7));
+        }
+        case EFFECT_REACTOR_LOOP: {
+            // Notes on multiples of 20 Hz and a throb of two cycles in the loop's 0.9 s: whole cycles.
+            const double throb = 0.75 + 0.25 * sin(2 * M_PI * (2 / 0.9) * t);
+            *low += (white - *low) * 0.02;
+            return throb *
+                       (0.4 * sin(2 * M_PI * 40 * t) + 0.25 * sin(2 * M_PI * 80 * t) + 0.1 * sin(2 * M_PI * 120 * t)) +
+                   1.5 * *low;
+        }
+        case EFFECT_ACCEL_LOOP: {
+            const double flutter = 0.8 + 0.2 * sin(2 * M_PI * 20 * t);
+            return flutter * (0.25 * (fmod(t * 100, 1.0) - 0.5) + 0.25 * sin(2 * M_PI * 300 * t) +
+                              0.12 * sin(2 * M_PI * 500 * t));
+        }
     }
     return 0;
 }
@@ -231,6 +285,20 @@ const Named k_sounds[] = {
     {"flyby", {EFFECT_WHOOSH, 1, 0}},
     {"tractor", {EFFECT_HUM_LOOP, 1, 0}},
     {"hyper", {EFFECT_HYPER, 1, 0}},
+};
+
+// The battle station's list, slots 161 to 171 in order: the accelerator's clang as it catches a
+// craft and the exit chamber's rush as it brakes one; 163, which the station does not play, takes
+// the clang; the core room's drone (which the shock wave's roar takes over) and the accelerator's
+// hum, both loops; the destruction's three explosions; the core's hull taking a warhead, its fall;
+// the laser chamber's beam.
+const Named k_station[] = {
+    {"thcatch", {EFFECT_CLANG, 1.0, 0}},    {"thbrake", {EFFECT_RUSH, 1, 0}},
+    {"thcatch", {EFFECT_CLANG, 1.0, 0}},    {"thcore", {EFFECT_REACTOR_LOOP, 1, 0}},
+    {"thaccel", {EFFECT_ACCEL_LOOP, 1, 0}}, {"thboom1", {EFFECT_BOOM, 0.45, 0}},
+    {"thboom2", {EFFECT_BOOM, 0.55, 0}},    {"thboom3", {EFFECT_BOOM, 0.7, 0}},
+    {"thcorehit", {EFFECT_CLANG, 0.55, 0}}, {"thcorefall", {EFFECT_GROAN, 1, 0}},
+    {"thbeam", {EFFECT_BEAM_HUM, 1, 0}},
 };
 
 // Slot 4 + i of the blast list. The flight plays: 4-20 weapons by projectile type, 22 the
@@ -336,14 +404,21 @@ int WriteSoundDemo(const std::string &root)
     }
     // The flight's effects in both folders, the engines at the 11,025 Hz their loops are played
     // around.
-    for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})
+    for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"}) {
         for (const Named &s : k_sounds) {
             const int rate = folder[8] == 'H' && s.sound.kind != EFFECT_ENGINE_LOOP ? 22050 : 11025;
             ok &= formats::WriteFile(root, std::string(folder) + s.name + ".wav", render(s.sound, rate));
         }
+        for (const Named &s : k_station)
+            ok &= formats::WriteFile(root, std::string(folder) + s.name + ".wav",
+                                     render(s.sound, folder[8] == 'H' ? 22050 : 11025));
+    }
     std::string blast = "laser 110 2000\n";
     for (int slot = 5; slot <= 138; slot++) blast += slot_sound(slot) + "\n";
     ok &= formats::WriteText(root, "WAVE/SFXBLASTNEW.LST", blast);
     ok &= formats::WriteText(root, "WAVE/HANGARSFX.LST", "blast\nlaser\n");
+    std::string station;
+    for (const Named &s : k_station) station += std::string(s.name) + "\n";
+    ok &= formats::WriteText(root, "WAVE/THSFX.LST", station);
     return ok;
 }

@@ -302,12 +302,17 @@ int32_t ModelMesh_GetVertexX(int32_t t, int32_t n, int32_t k) { return vertex_co
 int32_t ModelMesh_GetVertexY(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 1); }
 int32_t ModelMesh_GetVertexZ(int32_t t, int32_t n, int32_t k) { return vertex_component(t, n, k, 2); }
 
-int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, OptFloat **vertex)
+int32_t ModelMesh_PickRandomVertexWith(int32_t object_type, int32_t n, uint32_t (*draw)(void), OptFloat **vertex)
 {
     const OptNode *verts = mesh_vertices(object_type, n);
     if (!verts) return 0;
-    *vertex = (OptFloat *)verts->data + (GameRand2() % (uint32_t)verts->data_count) * 3;
+    *vertex = (OptFloat *)verts->data + (draw() % (uint32_t)verts->data_count) * 3;
     return 1;
+}
+
+int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, OptFloat **vertex)
+{
+    return ModelMesh_PickRandomVertexWith(object_type, n, GameRand2, vertex);
 }
 
 // Pre-order over resolved nodes: counts nodes of `type`, or with `want` >= 0 returns the

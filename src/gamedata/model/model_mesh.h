@@ -88,6 +88,10 @@ int32_t ModelMesh_GetVertexX(int32_t object_type, int32_t n, int32_t k);
 int32_t ModelMesh_GetVertexY(int32_t object_type, int32_t n, int32_t k);
 int32_t ModelMesh_GetVertexZ(int32_t object_type, int32_t n, int32_t k);
 int32_t ModelMesh_PickRandomVertex(int32_t object_type, int32_t n, OptFloat **vertex);
+// The same with the vertex drawn from `draw` (nothing drawn when the mesh has no vertices): a
+// point that becomes world state draws from the primary generator, which films and multiplayer
+// replay; the secondary one is drawn for looks in every rendered frame.
+int32_t ModelMesh_PickRandomVertexWith(int32_t object_type, int32_t n, uint32_t (*draw)(void), OptFloat **vertex);
 
 int32_t ModelMesh_CountHardpointNodesRecursive(OptNode *node, OptModel *model);
 OptNode *ModelMesh_FindNthHardpointNodeRecursive(OptNode *node, OptModel *model, int32_t k);

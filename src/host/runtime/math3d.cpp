@@ -1,4 +1,5 @@
 #include "host/runtime/math3d.h"
+#include "host/runtime/sim_math.h"
 
 #include <math.h>
 #include <string.h>
@@ -34,9 +35,10 @@ void Math3D_MulMatrix3x3T(float *a, const float *b) { multiply(a, b, 1, 3, a); }
 void Math3D_BuildAxisAngleMatrix(float *out_m, const float *axis_angle)
 {
     float x = axis_angle[0], y = axis_angle[1], z = axis_angle[2];
-    float c = (float)cos((double)axis_angle[3]);
-    float s = (float)sin((double)axis_angle[3]);
-    float t = 1.0f - c;
+    double sd, cd;
+    SimMath_SinCos((double)axis_angle[3], &sd, &cd);
+    const float c = (float)cd, s = (float)sd;
+    const float t = 1.0f - c;
     out_m[0] = t * x * x + c;
     out_m[1] = t * x * y + s * z;
     out_m[2] = t * x * z - s * y;

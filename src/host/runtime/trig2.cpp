@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "host/runtime/scalar.h"
+#include "host/runtime/sim_math.h"
 
 // Magnitudes of the sine over one half turn, 64 angle units a step, then padding.
 const uint16_t g_sinTable[528] = {
@@ -263,12 +264,12 @@ uint16_t trig2_w_arcsin(int16_t s) { return (uint16_t)trig2_arcsin(s); }
 
 int32_t trig2_getsignedsin(int16_t angle)
 {
-    return (int32_t)(sin((double)((float)angle * g_trig2AngleToRadians)) * g_trig2Q15Scale);
+    return (int32_t)(SimMath_Sin((double)((float)angle * g_trig2AngleToRadians)) * g_trig2Q15Scale);
 }
 
 int32_t trig2_getsignedcos(int16_t angle)
 {
-    return (int32_t)(cos((double)((float)angle * g_trig2AngleToRadians)) * g_trig2Q15Scale);
+    return (int32_t)(SimMath_Cos((double)((float)angle * g_trig2AngleToRadians)) * g_trig2Q15Scale);
 }
 
 uint16_t trig2_calcsineofangle(uint16_t angle)

@@ -708,6 +708,20 @@ static int is_beam(const QorSnapshot *snap, const QorSnapshotFlightObject *o)
            o->signature == (c->laser_target >> 16);
 }
 
+// The beam's last matrix: the previous beam's pose stretched by its own length then, when the
+// previous snapshot held the same beam; else it has no history.
+static void beam_history(const QorSnapshotFlightObject *previous, KelvoSceneMeshInstance *instance)
+{
+    const QorSnapshot *then = s.history.previous;
+    if (!s.history.previous_valid || !then || !previous || !is_beam(then, previous)) {
+        instance->no_history = 1;
+        return;
+    }
+    QorRemasterFlight_ObjectModelMatrixAtOrigin(previous, &s.origin, instance->prev_model);
+    scale_columns(instance->prev_model, 100.0f, then->camera.laser_target_ratio, 100.0f);
+    instance->no_history = 0;
+}
+
 struct FlObjectContext {
     const QorSnapshot *snap;
     KelvoCommandBuffer *command_buffer;
@@ -757,7 +771,10 @@ static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o
         if (prepared.source == 1) instance.emissive_strength = QorRemasterShip_OptProjectileEmissiveStrength();
     }
     const FlMotionContext motion = {s.history.previous_valid, s.history.previous, s.history.match, s.origin};
-    fl_instance_motion(&instance, o, index, projectile, &motion);
+    const QorSnapshotFlightObject *previous = fl_instance_motion(&instance, o, index, projectile, &motion);
+    if (is_beam(snap, o)) beam_history(previous, &instance);
+    fl_prepare_previous_table(&s.tables, o, previous, &prepared);
+    instance.prev_mesh_table = prepared.previous_table;
 
     if (shadow_only) {
         if (player) instance.flags |= 4;
@@ -788,18 +805,40 @@ static void submit_object(FlObjectContext *ctx, const QorSnapshotFlightObject *o
 }
 
 // The cockpit's previous matrix from the previous snapshot's cockpit, anchor and camera, when
-// that cockpit is the same one; else no history.
-static void cockpit_history(const FlObjectContext *ctx, KelvoSceneMeshInstance *instance)
+// that cockpit is the same one: the previous anchor then; else null, with no history.
+static const QorSnapshotFlightObject *cockpit_history(const FlObjectContext *ctx, KelvoSceneMeshInstance *instance)
 {
     const QorSnapshot *previous = s.history.previous;
     instance->no_history = 1;
-    if (!s.history.previous_valid || !fl_previous_cockpit_usable(ctx->snap, previous)) return;
+    if (!s.history.previous_valid || !fl_previous_cockpit_usable(ctx->snap, previous)) return nullptr;
     const QorSnapshotFlightObject *anchor = fl_find_anchor(previous);
+    if (!anchor) return nullptr;
     FlRows rows;
     fl_object_rows(anchor, &rows);
-    if (fl_cockpit_model_matrix(&previous->cockpit, &rows, s.previous_rotation, s.previous_view.camera.position,
-                                instance->prev_model))
-        instance->no_history = 0;
+    if (!fl_cockpit_model_matrix(&previous->cockpit, &rows, s.previous_rotation, s.previous_view.camera.position,
+                                 instance->prev_model))
+        return nullptr;
+    instance->no_history = 0;
+    return anchor;
+}
+
+// The cockpit's table and, with the previous cockpit's anchor, the last frame's when its parts
+// stood otherwise then, each in the pool's next entry.
+static void cockpit_tables(const KelvoSceneMesh *mesh, const QorSnapshot *snap, const QorSnapshotFlightObject *anchor,
+                           const QorSnapshotFlightObject *previous_anchor, KelvoSceneMeshInstance *instance)
+{
+    QorRemasterMeshTable *table = fl_next_table(&s.tables);
+    if (table && QorRemasterShip_BuildCockpitMeshTable(mesh, &snap->cockpit, anchor, table)) {
+        s.tables.used++;
+        instance->mesh_table = table;
+    }
+    if (!previous_anchor) return;
+    table = fl_next_table(&s.tables);
+    if (table && QorRemasterShip_BuildPreviousCockpitMeshTable(mesh, &snap->cockpit, anchor,
+                                                               &s.history.previous->cockpit, previous_anchor, table)) {
+        s.tables.used++;
+        instance->prev_mesh_table = table;
+    }
 }
 
 // Step 27.
@@ -819,14 +858,8 @@ static void submit_cockpit(FlObjectContext *ctx)
     instance.no_local_lights = 1;
     instance.cull = 2;
     instance.flags = 9;
-    cockpit_history(ctx, &instance);
-    if (s.tables.used < QOR_REMASTER_TABLE_POOL && s.tables.tables) {
-        QorRemasterMeshTable *table = &s.tables.tables[s.tables.used];
-        if (QorRemasterShip_BuildCockpitMeshTable(mesh, &snap->cockpit, ctx->anchor, table)) {
-            s.tables.used++;
-            instance.mesh_table = table;
-        }
-    }
+    const QorSnapshotFlightObject *previous_anchor = cockpit_history(ctx, &instance);
+    cockpit_tables(mesh, snap, ctx->anchor, previous_anchor, &instance);
     KelvoScene_AddMeshInstance(s.scene, &instance);
     if (!ctx->player) return;
     QorRemasterGlowMarks_SubmitObject(s.scene, ctx->command_buffer, ctx->assets, snap, ctx->player, mesh,
@@ -1255,13 +1288,7 @@ static KelvoTexture *fl_render_hyperspace(KelvoCommandBuffer *cb, const QorSnaps
         instance.no_local_lights = 1;
         instance.no_history = 1;
         instance.cull = 2;
-        if (s.tables.used < QOR_REMASTER_TABLE_POOL && s.tables.tables) {
-            QorRemasterMeshTable *table = &s.tables.tables[s.tables.used];
-            if (QorRemasterShip_BuildCockpitMeshTable(mesh, k, craft, table)) {
-                s.tables.used++;
-                instance.mesh_table = table;
-            }
-        }
+        cockpit_tables(mesh, snap, craft, nullptr, &instance);
         KelvoScene_AddMeshInstance(s.scene, &instance);
         info->cockpit = 1;
         QorRemasterGlowMarks_SubmitObject(s.scene, cb, assets, snap, craft, mesh, instance.model, instance.mesh_table,

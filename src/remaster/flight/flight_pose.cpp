@@ -169,7 +169,7 @@ void fl_free_table_pool(FlTablePool *pool)
     pool->used = 0;
 }
 
-static QorRemasterMeshTable *next_table(FlTablePool *pool)
+QorRemasterMeshTable *fl_next_table(FlTablePool *pool)
 {
     if (!pool || pool->used >= (pool->capacity ? pool->capacity : (uint32_t)QOR_REMASTER_TABLE_POOL)) return nullptr;
     if (!pool->tables) {
@@ -189,7 +189,7 @@ int fl_prepare_object_mesh(FlTablePool *pool, const QorSnapshotFlightObject *obj
         const KelvoSceneMesh *mesh =
             QorRemasterShip_MeshForNameWithSource(QorSnapshotExport_ModelName(fl_object_source_type(object)), &source);
         if (!mesh) return 0;
-        QorRemasterMeshTable *table = next_table(pool);
+        QorRemasterMeshTable *table = fl_next_table(pool);
         if (!table && !(pool && pool->untabled_debris)) return 0;
         if (table && !QorRemasterShip_BuildDebrisMeshTable(object, table)) return 0;
         if (table) pool->used++;
@@ -204,12 +204,25 @@ int fl_prepare_object_mesh(FlTablePool *pool, const QorSnapshotFlightObject *obj
     if (!mesh) return 0;
     out->mesh = mesh;
     out->source = source;
-    QorRemasterMeshTable *table = next_table(pool);
+    QorRemasterMeshTable *table = fl_next_table(pool);
     if (table && QorRemasterShip_BuildMeshTable(mesh, object, table)) {
         pool->used++;
         out->table = table;
     }
     return 1;
+}
+
+void fl_prepare_previous_table(FlTablePool *pool, const QorSnapshotFlightObject *object,
+                               const QorSnapshotFlightObject *previous, FlPreparedMesh *prepared)
+{
+    if (!prepared) return;
+    prepared->previous_table = nullptr;
+    // A debris piece's table shows one piece of its source model, which no craft table replaces.
+    if (!object || !previous || !prepared->mesh || object->type == 222) return;
+    QorRemasterMeshTable *table = fl_next_table(pool);
+    if (!table || !QorRemasterShip_BuildPreviousMeshTable(prepared->mesh, object, previous, table)) return;
+    pool->used++;
+    prepared->previous_table = table;
 }
 
 // ---- Motion ----

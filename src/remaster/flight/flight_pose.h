@@ -57,8 +57,9 @@ struct FlCamera {
 // What fl_prepare_object_mesh found.
 struct FlPreparedMesh {
     const KelvoSceneMesh *mesh;
-    const QorRemasterMeshTable *table;  // null: the identity table
-    int32_t source;                     // 1 when built from an OPT
+    const QorRemasterMeshTable *table;           // null: the identity table
+    const QorRemasterMeshTable *previous_table;  // null: the previous frame drew with `table`
+    int32_t source;                              // 1 when built from an OPT
 };
 
 // The flight frame's pool of mesh tables; reset at the start of each frame.
@@ -102,6 +103,15 @@ void fl_reset_table_pool(FlTablePool *pool);
 void fl_free_table_pool(FlTablePool *pool);
 int fl_prepare_object_mesh(FlTablePool *pool, const QorSnapshotFlightObject *object, const char *name_override,
                            FlPreparedMesh *out);
+// After fl_prepare_object_mesh, for an object drawn with motion: the last frame's table, built
+// from its matched previous self in the pool's next entry when its turning parts stood otherwise
+// then; left null when the current table serves, without a previous self, or when the pool is
+// used up.
+void fl_prepare_previous_table(FlTablePool *pool, const QorSnapshotFlightObject *object,
+                               const QorSnapshotFlightObject *previous, FlPreparedMesh *prepared);
+// The pool's next free table (the pool is made on first use), or null when it is used up; the
+// caller counts it used when it keeps it.
+QorRemasterMeshTable *fl_next_table(FlTablePool *pool);
 
 // Fills the instance's previous matrix (the instance holds the current one); the matched
 // previous object (the object itself for genus 15), or null with no_history set.

@@ -691,6 +691,10 @@ void QorRemasterFlight_GetTextureFilteringDefault(QorRemasterTextureFilteringSet
     if (out && ensure_loaded()) *out = fs.filtering_default;
 }
 
+static FlSetMeshSamplerFn set_mesh_sampler = KelvoScene_SetMeshSampler;
+
+void fl_set_mesh_sampler_hook(FlSetMeshSamplerFn hook) { set_mesh_sampler = hook ? hook : KelvoScene_SetMeshSampler; }
+
 int fl_apply_texture_filtering(const QorRemasterTextureFilteringSettings *settings)
 {
     if (!settings) return 0;
@@ -707,7 +711,13 @@ int fl_apply_texture_filtering(const QorRemasterTextureFilteringSettings *settin
             return 0;
         }
     }
-    // The flight scene takes the sampler when it creates its scene.
+    // A live scene takes the new sampler first; a scene made later takes it when it is created.
+    KelvoScene *scene = QorRemasterFlight_Scene();
+    if (scene && !set_mesh_sampler(scene, sampler)) {
+        if (sampler) Kelvo_DestroySampler(sampler);
+        Kelvo_LogError(channel, "flight: mesh sampler configuration failed");
+        return 0;
+    }
     if (fs.mesh_sampler) Kelvo_DestroySampler(fs.mesh_sampler);
     fs.mesh_sampler = sampler;
     fs.filtering_applied = 1;

@@ -15,6 +15,7 @@ struct KelvoVfs;
 struct KelvoCommandBuffer;
 struct KelvoTexture;
 struct KelvoSampler;
+struct KelvoScene;
 struct QorRemasterAssets;
 
 struct QorRemasterMotionBlurSettings {
@@ -180,9 +181,15 @@ int QorRemasterFlight_TakeHistoryReset(uint32_t *out_reasons);
 // The cube map the process assets loaded (null with the star field).
 KelvoTexture *QorRemasterFlight_SkyCube(void);
 
-// Creates the anisotropic mesh sampler (none when anisotropy is off) and stores the settings;
-// 0 with a logged reason, the previous filtering kept.
+// Creates the anisotropic mesh sampler (none when anisotropy is off) and hands it to the flight
+// scene when one exists, before the old sampler is destroyed (the scene knows its sampler by
+// address, so a new one must not take the old one's place unseen); then stores the settings. 0
+// with a logged reason, the previous filtering kept.
 int fl_apply_texture_filtering(const QorRemasterTextureFilteringSettings *settings);
+// How the filtering hands its sampler to the scene: KelvoScene_SetMeshSampler, or a test's own
+// (null puts the scene's back).
+typedef int (*FlSetMeshSamplerFn)(KelvoScene *scene, KelvoSampler *sampler);
+void fl_set_mesh_sampler_hook(FlSetMeshSamplerFn hook);
 // Whether fl_apply_texture_filtering has run since the load, and the sampler it made (null: the
 // scene's own filtering).
 int fl_texture_filtering_applied(void);

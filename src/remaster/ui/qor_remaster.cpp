@@ -96,6 +96,22 @@ static const QorRemasterHostOps *ops = &real_ops;
 void QorRemaster_SetHostOps(const QorRemasterHostOps *host_ops) { ops = host_ops ? host_ops : &real_ops; }
 const QorRemasterHostOps *QorRemaster_RealHostOps(void) { return &real_ops; }
 
+static const QorRemasterAssetSyncOps real_sync_ops = {
+    QorRemasterAssets_FrontendAssetsNeedSync, QorRemasterShip_AssetsNeedSync,
+    QorRemasterAssets_FlightTexturesNeedSync, QorRemasterFlight_ProcessAssetsNeedPrepare,
+    QorRemasterAssets_SyncFrontendAssets,     QorRemasterShip_SyncAssets,
+    QorRemasterAssets_SyncFlightTextures,     QorRemasterFlight_PrepareProcessAssets,
+    QorRemasterShip_CommitSyncBatch,          QorRemasterAssets_CommitFrontendAssets,
+    QorRemasterAssets_CommitFlightTextures,   QorRemasterFlight_CommitProcessAssets,
+};
+static const QorRemasterAssetSyncOps *sync_ops = &real_sync_ops;
+
+void QorRemaster_SetAssetSyncOps(const QorRemasterAssetSyncOps *asset_ops)
+{
+    sync_ops = asset_ops ? asset_ops : &real_sync_ops;
+}
+const QorRemasterAssetSyncOps *QorRemaster_RealAssetSyncOps(void) { return &real_sync_ops; }
+
 // ---- Cross-fade -------------------------------------------------------------------------------
 
 void Kelvo_BlendRampInit(KelvoBlendRamp *ramp)
@@ -541,17 +557,17 @@ static int synchronise_assets(const QorSnapshot *snapshot, const AssetNeeds *nee
     Kelvo_GpuDebugPush(cb, "Velmora HD asset synchronization");
     const char *failure = nullptr;
     int32_t ship = 1;
-    if (needs->frontend && !QorRemasterAssets_SyncFrontendAssets(remaster_state.assets, cb, snapshot))
+    if (needs->frontend && !sync_ops->sync_frontend(remaster_state.assets, cb, snapshot))
         failure = "Frontend asset preparation failed";
     if (!failure && needs->ship) {
-        ship = QorRemasterShip_SyncAssets(cb, snapshot, 67108864ull, 4096u);
+        ship = sync_ops->sync_ship(cb, snapshot, 67108864ull, 4096u);
         if (ship == -1) failure = "Ship model asset preparation failed";
     }
     int partial = needs->ship && ship != 1;
     if (!failure && !partial) {
-        if (needs->flight_textures && !QorRemasterAssets_SyncFlightTextures(remaster_state.assets, cb, snapshot))
+        if (needs->flight_textures && !sync_ops->sync_flight_textures(remaster_state.assets, cb, snapshot))
             failure = "Flight texture asset preparation failed";
-        else if (needs->process && !QorRemasterFlight_PrepareProcessAssets(cb, remaster_state.assets))
+        else if (needs->process && !sync_ops->prepare_process(cb, remaster_state.assets))
             failure = "Flight process asset preparation failed";
     }
     Kelvo_GpuDebugPop(cb);
@@ -568,11 +584,11 @@ static int synchronise_assets(const QorSnapshot *snapshot, const AssetNeeds *nee
         ops->request_fatal_renderer_error("HD asset upload submission");
         return 0;
     }
-    if (needs->ship) QorRemasterShip_CommitSyncBatch();
-    if (needs->frontend) QorRemasterAssets_CommitFrontendAssets(remaster_state.assets, snapshot->frontend_generation);
+    if (needs->ship) sync_ops->commit_ship();
+    if (needs->frontend) sync_ops->commit_frontend(remaster_state.assets, snapshot->frontend_generation);
     if (needs->flight_textures && !partial)
-        QorRemasterAssets_CommitFlightTextures(remaster_state.assets, snapshot->texture_generation);
-    if (needs->process && !partial) QorRemasterFlight_CommitProcessAssets();
+        sync_ops->commit_flight_textures(remaster_state.assets, snapshot->texture_generation);
+    if (needs->process && !partial) sync_ops->commit_process();
     *out_partial = partial;
     return 1;
 }
@@ -747,23 +763,25 @@ void QorRemaster_Frame(uint64_t frame_time_us)
         } else {
             draw = 1;
         }
+        // The assets are synchronised whether or not a frame is drawn: an unchanged tick and a
+        // consumed flight-loading tick still bring in what the snapshot asks for.
+        if (!camera_less) {
+            AssetNeeds needs = {sync_ops->frontend_need(remaster_state.assets, snapshot), sync_ops->ship_need(snapshot),
+                                sync_ops->flight_textures_need(remaster_state.assets, snapshot),
+                                kind == SCENE_FLIGHT_LOADING && sync_ops->process_need()};
+            if (needs.frontend || needs.ship || needs.flight_textures || needs.process) {
+                int partial = 0;
+                if (!synchronise_assets(snapshot, &needs, &partial)) return;
+                // A ship batch stopped at its budget: the previous output stays until it is done.
+                if (partial) draw = 0;
+            }
+        }
         // A minimised window has no presentation frame to draw for: the tick stays unconsumed,
         // so the frame is drawn once the window is back.
         int32_t fw = 0, fh = 0;
         int minimised = remaster_state.render_size[0] < 1 || remaster_state.render_size[1] < 1 ||
                         (kind != SCENE_FLIGHT && kind != SCENE_MOVIE && !frontend_target_size(&fw, &fh));
         if (draw && minimised) draw = 0;
-        if (draw && !camera_less) {
-            AssetNeeds needs = {QorRemasterAssets_FrontendAssetsNeedSync(remaster_state.assets, snapshot),
-                                QorRemasterShip_AssetsNeedSync(snapshot),
-                                QorRemasterAssets_FlightTexturesNeedSync(remaster_state.assets, snapshot),
-                                kind == SCENE_FLIGHT_LOADING && QorRemasterFlight_ProcessAssetsNeedPrepare()};
-            if (needs.frontend || needs.ship || needs.flight_textures || needs.process) {
-                int partial = 0;
-                if (!synchronise_assets(snapshot, &needs, &partial)) return;
-                if (partial) draw = 0;
-            }
-        }
         if (draw && !draw_hd_frame(snapshot, transition, direct_requested)) return;
     }
 

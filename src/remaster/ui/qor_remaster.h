@@ -67,6 +67,29 @@ void QorRemaster_SetHostOps(const QorRemasterHostOps *ops);
 // The real services, for a test that replaces only some of them.
 const QorRemasterHostOps *QorRemaster_RealHostOps(void);
 
+// The HD asset synchronisation: the four needs, the four uploads and their commits, in the
+// order the frame calls them; tests count or script them.
+struct QorRemasterAssetSyncOps {
+    int (*frontend_need)(const QorRemasterAssets *assets, const QorSnapshot *snapshot);
+    int (*ship_need)(const QorSnapshot *snapshot);
+    int (*flight_textures_need)(const QorRemasterAssets *assets, const QorSnapshot *snapshot);
+    int (*process_need)(void);
+    int (*sync_frontend)(QorRemasterAssets *assets, KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot);
+    // 1 finished, -1 failed, anything else stopped at its budget.
+    int32_t (*sync_ship)(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot, uint64_t byte_budget,
+                         uint32_t upload_budget);
+    int (*sync_flight_textures)(QorRemasterAssets *assets, KelvoCommandBuffer *command_buffer,
+                                const QorSnapshot *snapshot);
+    int (*prepare_process)(KelvoCommandBuffer *command_buffer, QorRemasterAssets *assets);
+    void (*commit_ship)(void);
+    void (*commit_frontend)(QorRemasterAssets *assets, uint64_t generation);
+    void (*commit_flight_textures)(QorRemasterAssets *assets, uint64_t generation);
+    void (*commit_process)(void);
+};
+// Null puts the real synchronisation back.
+void QorRemaster_SetAssetSyncOps(const QorRemasterAssetSyncOps *ops);
+const QorRemasterAssetSyncOps *QorRemaster_RealAssetSyncOps(void);
+
 // 1 when the layer is usable; a second call gives the first call's answer.
 int QorRemaster_Init(const QorRemasterInitOptions *options);
 void QorRemaster_GetVideoOptions(QorModernVideoOptions *out_options);

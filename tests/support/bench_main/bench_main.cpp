@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
+#include "platform/kelvo.h"
+
 namespace {
 
 class ErrorCountingReporter : public benchmark::ConsoleReporter {
@@ -25,6 +27,10 @@ int main(int argc, char **argv)
     ErrorCountingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // A benchmark that started the platform may leave GPU work in flight: the software Vulkan
+    // driver's threads still draw and compile it, and an exit under them crashed inside its shader
+    // compiler. The platform's shutdown waits for the GPU and ends the device first.
+    if (g_kelvo.initialised) Kelvo_Shutdown();
     if (reporter.errors) fprintf(stderr, "%d benchmark(s) reported an error\n", reporter.errors);
     return reporter.errors ? 1 : 0;
 }
