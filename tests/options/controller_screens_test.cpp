@@ -7,8 +7,10 @@
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "frontend/frontend_input.h"
@@ -49,6 +51,39 @@ KelvoControllerState Controller(int32_t kind, const char *name, const char *guid
 
 const char kGuidA[] = "0300aaaa000000000000000000000001";
 const char kGuidB[] = "0300bbbb000000000000000000000002";
+
+// A stepped value from its lowest setting to its highest, `step` apart; past an end it wraps to
+// the other end, or stays.
+struct Stepper {
+    int32_t lowest, highest, step;
+    bool wraps;
+};
+
+// From the lowest setting (the caller sets it) Right up to the highest and once past it, then
+// Left down to the lowest and once past it: every step lands on the next setting, both ends are
+// reached, and only the step past an end wraps.
+void ExpectWalk(const Stepper &s, const std::function<void(int)> &press, const std::function<int32_t()> &value)
+{
+    ASSERT_EQ(value(), s.lowest);
+    for (int32_t v = s.lowest + s.step; v <= s.highest; v += s.step) {
+        press(SDL_SCANCODE_RIGHT);
+        ASSERT_EQ(value(), v) << "up to " << v;
+    }
+    press(SDL_SCANCODE_RIGHT);
+    ASSERT_EQ(value(), s.wraps ? s.lowest : s.highest) << "up past the highest";
+    if (s.wraps) {
+        press(SDL_SCANCODE_LEFT);
+        ASSERT_EQ(value(), s.highest) << "down past the lowest";
+    }
+    for (int32_t v = s.highest - s.step; v >= s.lowest; v -= s.step) {
+        press(SDL_SCANCODE_LEFT);
+        ASSERT_EQ(value(), v) << "down to " << v;
+    }
+    press(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(value(), s.wraps ? s.highest : s.lowest) << "down past the lowest";
+}
+
+int32_t Percent(float fraction) { return (int32_t)floorf(fraction * 100.0f + 0.5f); }
 
 class ControllerScreens : public ModernMenu {
    protected:
@@ -179,6 +214,13 @@ TEST_F(ControllerScreens, RumbleStrengthWrapsAndTestRumbleNeedsARumblingControll
     EXPECT_EQ(QorModernControllerOptionsScreen_Update(kCenter, nullptr), 0);
 }
 
+TEST_F(ControllerScreens, RumbleStrengthStepsThroughEverySettingFromZeroToEight)
+{
+    Edit([](QorModernInputOptions &o) { o.controller.rumble_strength = 0; });
+    ExpectWalk(
+        {0, 8, 1, true}, [&](int key) { Setup(3, Pressed(key)); }, [] { return Current().controller.rumble_strength; });
+}
+
 TEST_F(ControllerScreens, RestoreDefaultsBringsTheControllerPartBack)
 {
     QorModernInputOptions defaults = options_test::ValidOptions();
@@ -291,6 +333,17 @@ TEST_F(AxesScreen, DeadZonesAndInvertWrapAndWithoutAControllerTheRowsAreDisabled
     Unplug();
     Axes(0, Pressed(SDL_SCANCODE_RETURN));
     EXPECT_EQ(g_controllerCapture.axis_target, -1) << "a disabled row starts nothing";
+}
+
+TEST_F(AxesScreen, EveryDeadZoneStepsThroughEveryPercentFromZeroToAHundred)
+{
+    for (int32_t axis = 0; axis < 4; axis++) {
+        SCOPED_TRACE(axis);
+        Edit([&](QorModernInputOptions &o) { o.controller.joystick.axes[axis].deadzone = 0.0f; });
+        ExpectWalk(
+            {0, 100, 1, true}, [&](int key) { Axes(3 * axis + 2, Pressed(key)); },
+            [&] { return Percent(Stick().axes[axis].deadzone); });
+    }
 }
 
 TEST_F(AxesScreen, RowsShowTheSourceAndItsLivePosition)
@@ -540,6 +593,42 @@ TEST_F(ButtonsScreen, ThresholdsStepByFiveWithinTheirRangeAndActionZeroClears)
     Pick(None());
     EXPECT_EQ(Stick().buttons[1].kind, 0);
     EXPECT_EQ(Stick().actions[1], 0);
+}
+
+TEST_F(ButtonsScreen, AThresholdStepsByFiveFromFiveToAHundredAndPagesStepThroughEveryPage)
+{
+    Slot(0) = Controller(KELVO_CONTROLLER_JOYSTICK, "Stick", kGuidA, "/dev/a", 7);
+    Edit([](QorModernInputOptions &o) {
+        o.controller.joystick.pov = -1;
+        o.controller.joystick.buttons[4] = options_test::Binding(KELVO_DIGITAL_AXIS_POSITIVE, 1, 0.05f);
+    });
+    // Buttons 0..11, then the axis binding at 12: page 1, row 5.
+    ExpectWalk(
+        {5, 100, 5, false},
+        [&](int key) {
+            g_controllerButtonPage = 1;
+            g_menuCursorRow = 5;
+            Buttons(Pressed(key));
+        },
+        [] { return Percent(Stick().buttons[4].threshold); });
+    // 12 buttons, the binding and the add row: two pages; with the hat's four rows, three.
+    for (int32_t pov : {-1, 0}) {
+        SCOPED_TRACE(pov);
+        Edit([&](QorModernInputOptions &o) { o.controller.joystick.pov = pov; });
+        const int32_t rows = Rows(), pages = (rows + 7) / 8;
+        ASSERT_EQ(pages, pov < 0 ? 2 : 3);
+        g_controllerButtonPage = 0;
+        ExpectWalk(
+            {0, pages - 1, 1, true},
+            [&](int key) {
+                // "Bindings" follows the page's rows.
+                const int32_t on_page = rows - 8 * g_controllerButtonPage;
+                g_menuCursorRow = 1 + (on_page < 8 ? on_page : 8);
+                Buttons(Pressed(key));
+                EXPECT_EQ(g_menuCursorRow, 1);
+            },
+            [] { return g_controllerButtonPage; });
+    }
 }
 
 TEST_F(ButtonsScreen, EscapeCancelsACaptureThenLeavesAndPagesWrap)
