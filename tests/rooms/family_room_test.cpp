@@ -353,6 +353,65 @@ TEST_F(FamilyRoom, ClickingTheMedalOfMissionThreeShowsItsPictureTitleAndAwardTex
     EXPECT_EQ(g_frontendFamilyDetailMode, FAMILY_MODE_ROOM);
 }
 
+// A mission the pilot skipped (status 2) is not a completed one: neither its medal nor its
+// trophy shows, in the room or in the medal case, and its medal's place opens nothing. Missions
+// 3 (a trophy of its own), 8 (the cologne and battle medal 0) and 22 (the ambervane).
+TEST_F(FamilyRoom, OnlyACompletedMissionShowsItsMedalAndTrophyNeverASkippedOne)
+{
+    const struct {
+        const char *what;
+        int32_t status;
+        bool shown;
+    } cases[] = {{"not flown", 0, false}, {"completed", 1, true}, {"skipped", 2, false}, {"status 3", 3, false}};
+    const std::vector<uint8_t> grey(8 * 8, 7), ramp(256 * 3, 90);
+    for (const char *picture : {"TROPHY03.BMP", "COLOGNE.BMP", "AMBERVANE.BMP"})
+        ASSERT_TRUE(formats::WriteFile(Game(), std::string("FRONTRES/MEDALS/") + picture,
+                                       formats::BmpFile(8, 8, 8, grey, ramp)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t id : {3, 8, 22}) Pilot_SetInt(&g_pilotData, 44286 + 48 * id + 16, c.status);
+        Tour({{3, "m3.vyx"}, {8, "m8.vyx"}, {22, "m22.vyx"}, {30, "m30.vyx"}});
+        EnterRecorded();
+        EXPECT_EQ(AtlasDraws(103, 103) > 0, c.shown) << "mission 3's medal";
+        EXPECT_EQ(AtlasDraws(108, 108) > 0, c.shown) << "mission 8's medal";
+        EXPECT_EQ(AtlasDraws(122, 122) > 0, c.shown) << "mission 22's medal";
+        EXPECT_EQ(AtlasDraws(200, 200) > 0, c.shown) << "battle medal 0, mission 8's";
+        EXPECT_EQ(AtlasDraws(800, 800) > 0, c.shown) << "the cologne";
+        EXPECT_EQ(AtlasDraws(900, 900) > 0, c.shown) << "the ambervane";
+        EXPECT_GT(AtlasDraws(1000, 1000), 0) << "the medal case always";
+        FamilyTransportRoom_Exit(0);
+        const struct {
+            const char *sprite, *picture;
+        } trophies[] = {{"medal3", "frontres\\medals\\trophy03.bmp"},
+                        {"cologne", "frontres\\medals\\cologne.bmp"},
+                        {"ambervane", "frontres\\medals\\ambervane.bmp"}};
+        for (const auto &t : trophies) {
+            SCOPED_TRACE(t.sprite);
+            Install();
+            Frame();
+            FrontendRect rect;
+            ASSERT_EQ(FrontImage_GetResourceRect(t.sprite, &rect), 1);
+            ClickRect(rect);
+            EXPECT_EQ(g_frontendFamilyDetailMode, c.shown ? FAMILY_MODE_TROPHY : FAMILY_MODE_ROOM);
+            if (c.shown) {
+                EXPECT_STREQ(g_frontendFamilyDetailImagePath, t.picture);
+            }
+            FamilyTransportRoom_Exit(0);
+        }
+        // The medal case's close-up of battle medal 0.
+        Install();
+        Frame();
+        FrontendRect medal_case;
+        ASSERT_EQ(FrontImage_GetResourceRect("medalcase", &medal_case), 1);
+        QorSnapshot_BeginTick();
+        ClickRect(medal_case);
+        QorSnapshot_Commit();
+        ASSERT_EQ(g_frontendFamilyDetailMode, FAMILY_MODE_MEDAL_CASE);
+        EXPECT_EQ(DrawsOf("battlezoom0") > 0, c.shown);
+        FamilyTransportRoom_Exit(0);
+    }
+}
+
 // ---- The skip key and the exit
 
 TEST_F(FamilyRoom, SkipKeyMarksTheMissionFlownAndLoadsTheNextAndExitClearsTheNotices)
