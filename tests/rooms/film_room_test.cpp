@@ -183,6 +183,48 @@ TEST_F(FilmRoom, TheListShowsTheFilmsByNameAndScrollsAboveSeventeen)
     }
 }
 
+// After the list has scrolled (by the scroll bar's page steps, five rows each), a row picked by a
+// double click, or by a click and then load or play, plays the film that row shows.
+TEST_F(FilmRoom, AfterAScrollARowPickedPlaysTheFilmItShows)
+{
+    enum { FILMS = 25 };
+    auto name = [](int i) { return "f" + std::string(i < 10 ? "0" : "") + std::to_string(i); };
+    for (int i = 0; i < FILMS; i++) Film(name(i) + ".flm");
+    enum How { DOUBLE_CLICK, LOAD, PLAY };
+    const struct {
+        int pages, row;
+        How how;
+    } cases[] = {{0, 3, DOUBLE_CLICK},  {1, 0, DOUBLE_CLICK}, {1, 16, LOAD},
+                 {2, 14, DOUBLE_CLICK}, {2, 7, PLAY},         {1, 9, PLAY}};
+    for (const auto &c : cases) {
+        const int index = 5 * c.pages + c.row;
+        SCOPED_TRACE(testing::Message() << c.pages << " pages down, row " << c.row << ", film " << index);
+        Enter();
+        UntilOpen();
+        for (int p = 0; p < c.pages; p++) Click(At(560, 320));  // the track below the thumb
+        ASSERT_EQ(g_filmRoomListScrollOffset, 5 * c.pages);
+        ASSERT_EQ(Row(c.row), name(index)) << "the row shows the film";
+        const int32_t y = 90 + c.row * FILM_ROOM_ROW_STEP + 7;
+        if (c.how == DOUBLE_CLICK) {
+            velmora_test::InputFrame dbl = At(120, y);
+            dbl.double_clicked = MOUSE_LEFT;
+            dbl.released = MOUSE_LEFT;
+            Frame(dbl);
+        } else {
+            Click(At(120, y));
+            EXPECT_EQ(g_filmRoomSelectedFilmIndex, index);
+            Click(c.how == LOAD ? At(270, 400) : OverButton(9));
+        }
+        EXPECT_EQ(g_filmRoomSelectedFilmIndex, index);
+        EXPECT_EQ(g_filmRoomPendingAction, FILM_ROOM_PLAY);
+        for (int i = 0; i < 20 && Top() == FilmRoom_Update; i++) Frame(At(600, 20));
+        ASSERT_EQ(Top(), (FrontendScreenUpdateFn)FlightLoading_GetReadyScreen);
+        EXPECT_EQ(std::string(g_filmFilePath), "film\\" + name(index) + ".flm");
+        g_filmFilePath[0] = 0;
+        FilmRoom_Exit(0);
+    }
+}
+
 TEST_F(FilmRoom, TheRightBarOffersBackAloneWithoutFilmsAndPlayBesideItWithThem)
 {
     for (int films : {0, 1}) {
