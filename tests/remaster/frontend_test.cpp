@@ -320,6 +320,56 @@ TEST_F(FrontendReplay, ScreenSavesNestEightDeepAndAPopOnAnEmptyStackChangesNothi
     EXPECT_EQ(log.Count("screen save stack overflow"), 1);
 }
 
+// At 1920 x 1080 (three target pixels a classic column, 2.25 a row) a region saved and restored
+// comes back whole: its first and last scaled column and row, and nothing beyond them.
+TEST_F(FrontendReplay, ARegionSavedAtOutputResolutionComesBackToItsLastColumnAndRow)
+{
+    const struct {
+        const char *what;
+        int16_t x0, y0, x1, y1;
+        int first_x, first_y, last_x, last_y;  // target pixels, inclusive
+    } cases[] = {
+        {"the whole screen", 0, 0, 639, 479, 0, 0, 1919, 1079},
+        {"rows rounded at both ends", 100, 101, 199, 200, 300, 227, 599, 451},
+        {"the bottom-right corner", 600, 440, 639, 479, 1800, 990, 1919, 1079},
+        {"two classic pixels", 1, 1, 2, 2, 3, 2, 8, 6},
+    };
+    ASSERT_NE(Make(0), nullptr);
+    snapshot_->restore_enabled = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        snapshot_->scene_kind = snapshot_->scene_kind == 1 ? 5 : 1;  // a new scene kind clears
+        ClearRecords();
+        Paint(1, QOR_PAINT_FILL, QOR_EMIT_BACK_BUFFER, 0, 0, 639, 479, red);
+        Event(2, QOR_SURFACE_STATE_PUSHED, c.x0, c.y0, c.x1, c.y1);
+        Paint(3, QOR_PAINT_FILL, QOR_EMIT_BACK_BUFFER, 0, 0, 639, 479, white);
+        ASSERT_NE(Frame(1920, 1080), nullptr);
+        ASSERT_EQ(QorRemasterFrontend_SavedRegionDepth(), 1);
+        ClearRecords();
+        Event(1, QOR_SURFACE_STATE_POPPED);
+        KelvoTexture *out = Frame(1920, 1080);
+        ASSERT_NE(out, nullptr);
+        const std::vector<uint8_t> bytes = render_test::ReadBytes(out);
+        auto at = [&](int x, int y) {
+            const size_t i = ((size_t)y * 1920 + (size_t)x) * 4;
+            return std::vector<int>{bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+        };
+        const int mid_x = (c.first_x + c.last_x) / 2, mid_y = (c.first_y + c.last_y) / 2;
+        const struct {
+            int x, y;
+        } inside[] = {{c.first_x, mid_y}, {c.last_x, mid_y},    {mid_x, c.first_y},
+                      {mid_x, c.last_y},  {c.last_x, c.last_y}, {c.first_x, c.first_y}};
+        for (const auto &p : inside) EXPECT_TRUE(IsRed(at(p.x, p.y))) << "restored at " << p.x << ", " << p.y;
+        const struct {
+            int x, y;
+        } outside[] = {{c.first_x - 1, mid_y}, {c.last_x + 1, mid_y}, {mid_x, c.first_y - 1}, {mid_x, c.last_y + 1}};
+        for (const auto &p : outside) {
+            if (p.x < 0 || p.y < 0 || p.x >= 1920 || p.y >= 1080) continue;
+            EXPECT_TRUE(IsWhite(at(p.x, p.y))) << "untouched at " << p.x << ", " << p.y;
+        }
+    }
+}
+
 TEST_F(FrontendReplay, DrawsShowTheirPictureAndAnInvertedSourceRectangleIsSkipped)
 {
     Ktx2("frontres/menu/sprites/logo.ktx2", 16, 8);
