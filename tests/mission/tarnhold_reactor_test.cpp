@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ai/pai.h"
@@ -514,6 +515,133 @@ TEST_F(StationReactor, OneTickAndEightTickStepsAgreeAtTheEndOfEachSecond)
     }
     EXPECT_GT(classic.back().drift, 0) << "the run reaches the fall";
     EXPECT_EQ(classic.back().rings, 5);
+}
+
+// The looping sounds' calls that reach the sound engine, by kind: q queued, v volume, s stopped.
+std::string loop_ops;
+const TarnholdLoopSfxOps recording_loops = {
+    [](int32_t, int32_t, int32_t) {
+        loop_ops += 'q';
+        return 0;
+    },
+    [](int32_t, int32_t) {
+        loop_ops += 'v';
+        return 1;
+    },
+    [](int32_t) {
+        loop_ops += 's';
+        return 1;
+    },
+};
+
+// Everything of the station that a destruction sets going, by name.
+std::vector<std::pair<const char *, double>> under_way()
+{
+    std::vector<std::pair<const char *, double>> v = {
+        {"destruction timer", g_tarnholdReactorDestructionTimer},
+        {"explosions", g_tarnholdReactorExplosionSpawnCount},
+        {"wave distance", g_tarnholdReactorShockwaveDistance},
+        {"wave speed", g_tarnholdReactorShockwaveSpeed},
+        {"drift speed", g_tarnholdReactorCoreDriftSpeed},
+        {"drift x", g_tarnholdReactorCoreDriftDirX},
+        {"drift y", g_tarnholdReactorCoreDriftDirY},
+        {"drift z", g_tarnholdReactorCoreDriftDirZ},
+        {"cylinder timer", g_tarnholdReactorCylinderAnimTimer},
+        {"shake x", g_modernTarnholdReactorRandomDriftX},
+        {"shake y", g_modernTarnholdReactorRandomDriftY},
+        {"shake z", g_modernTarnholdReactorRandomDriftZ},
+        {"shake remainder x", g_modernTarnholdReactorRandomDriftRemainderX},
+        {"shake remainder y", g_modernTarnholdReactorRandomDriftRemainderY},
+        {"shake remainder z", g_modernTarnholdReactorRandomDriftRemainderZ},
+        {"fall remainder", g_modernTarnholdReactorCoreDriftSpeedRemainder},
+        {"tilt remainder", g_modernTarnholdReactorCorePitchRemainder},
+        {"fall remainder x", g_modernTarnholdReactorCoreDirectedDriftRemainderX},
+        {"fall remainder y", g_modernTarnholdReactorCoreDirectedDriftRemainderY},
+        {"fall remainder z", g_modernTarnholdReactorCoreDirectedDriftRemainderZ},
+        {"wave remainder", g_modernTarnholdReactorShockwaveDistanceRemainder},
+        {"burn remainder", g_modernTarnholdReactorShockwaveFalloffRemainder},
+        {"wave light", g_modernTarnholdShockwaveLightValue},
+        {"tunnel timer", g_tarnholdTunnelTimer},
+        {"loop 0 on", g_tarnholdLoopSfxActive[0]},
+        {"loop 1 on", g_tarnholdLoopSfxActive[1]},
+        {"loop 0 volume", g_tarnholdLoopSfxVolume[0]},
+        {"loop 1 volume", g_tarnholdLoopSfxVolume[1]},
+    };
+    for (int32_t r : g_tarnholdReactorShockwaveObjIdx) v.push_back({"ring slot", r});
+    return v;
+}
+
+// A flight that ends while the core is going down, at any point of the sequence and at either
+// step rate, leaves the next flight of the station nothing under way: it starts as a first
+// flight does, its sequence stays still, and the wave's sound has stopped.
+TEST_F(StationReactor, ANewFlightAfterADestructionStartsWithNothingUnderWay)
+{
+    g_tarnholdLoopSfxOps = &recording_loops;
+    g_sfxIds[g_tarnholdLoopSfxSlotByChannel[0]] = 5;
+    g_sfxIds[g_tarnholdLoopSfxSlotByChannel[1]] = 6;
+    start();
+    const auto first_flight = under_way();
+    const struct {
+        const char *what;
+        uint32_t timer;
+        int frames, step;
+        bool rings;
+    } cases[] = {
+        {"the core just fallen", 1, 2, 8, false},
+        {"explosions and the shake", 600, 30, 8, false},
+        {"tilting", 1950, 10, 8, false},
+        {"falling away", 2090, 20, 8, false},
+        {"the rings running", 2549, 40, 8, true},
+        {"the rings at the high rate", 2549, 203, 1, true},
+        {"the shake at the high rate", 300, 237, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QorModernFlightTiming_Configure(c.step);
+        QorModernFlightTiming_BeginSession(1);
+        Tarnhold_Shutdown();
+        start();
+        fall(c.timer);
+        for (int i = 0; i < c.frames; ++i) frame(c.step);
+        ASSERT_GT(g_tarnholdReactorDestructionTimer, c.timer);
+        if (c.rings) {
+            ASSERT_EQ(live_rings(), 5);
+            ASSERT_EQ(g_tarnholdLoopSfxActive[1], 1) << "the wave sounds";
+        }
+        // The flight ends; the next one has a world of its own and the station set up again.
+        loop_ops.clear();
+        Tarnhold_Shutdown();
+        if (c.rings) {
+            EXPECT_EQ(loop_ops, "s") << "the wave's sound stops with the flight";
+        }
+        QorModernFlightTiming_Reset();
+        for (int32_t s = 0; s < SLOTS; ++s)
+            if (s != PLAYER && Object_LiveSlot(s)) Object_ClearSlotState(s);
+        start();
+        const auto next_flight = under_way();
+        ASSERT_EQ(next_flight.size(), first_flight.size());
+        for (size_t k = 0; k < next_flight.size(); ++k)
+            EXPECT_EQ(next_flight[k].second, first_flight[k].second) << next_flight[k].first;
+        const ObjectSlot *k = core();
+        ASSERT_NE(k, nullptr) << "a core stands again";
+        const int32_t at[3] = {k->worldX, k->worldY, k->worldZ};
+        const uint16_t pitch = k->pitch;
+        loop_ops.clear();
+        for (int i = 0; i < 20; ++i) {
+            g_elapsedTicks = 8;
+            TarnholdTunnel_Update();
+        }
+        EXPECT_EQ(g_tarnholdReactorDestructionTimer, 0u);
+        EXPECT_TRUE(live_explosions().empty());
+        EXPECT_EQ(live_rings(), 0);
+        EXPECT_EQ(k->worldX, at[0]);
+        EXPECT_EQ(k->worldY, at[1]);
+        EXPECT_EQ(k->worldZ, at[2]);
+        EXPECT_EQ(k->pitch, pitch) << "no tilt";
+        EXPECT_EQ(loop_ops.find('q'), std::string::npos) << "no wave sound starts";
+    }
+    g_tarnholdLoopSfxOps = &g_tarnholdDefaultLoopSfxOps;
+    g_sfxIds[g_tarnholdLoopSfxSlotByChannel[0]] = g_sfxIds[g_tarnholdLoopSfxSlotByChannel[1]] = -1;
 }
 
 TEST_F(StationReactor, TheCylinderGlowsSpinsAndAnimatesAndTheCoreRoomKeepsTheFollowers)
