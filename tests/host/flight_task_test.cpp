@@ -1258,6 +1258,83 @@ TEST_F(FlightTask, TheDemoStationsCoreFallsToThePilotsWarheadsAndItsShockWaveEnd
     LeaveToTheFrontEnd();
 }
 
+// The demo station's flight left while its core goes down (the explosions spreading and the core
+// shaking; the core gone and the rings racing out with the wave's sound) and then flown again:
+// the new flight has nothing of that destruction under way, and a minute of it starts none.
+TEST_F(FlightTask, TheDemoStationFlownAgainAfterALeftDestructionHasNothingOfItUnderWay)
+{
+    ASSERT_TRUE(UseDemoData());
+    RosterForTheStation();
+    velmora_test::ScriptedDialogs dialogs;
+    auto count = [](auto keep) {
+        int n = 0;
+        for (int32_t s = 0; s < g_objectTableSlotCount; ++s) {
+            const ObjectSlot *o = Object_LiveSlot(s);
+            n += o && keep(o);
+        }
+        return n;
+    };
+    auto blasts = [&] {
+        return count(
+            [](const ObjectSlot *o) { return o->genus == 13 && o->objectType >= 264 && o->objectType <= 270; });
+    };
+    auto rings = [&] { return count([](const ObjectSlot *o) { return o->objectType == 321; }); };
+    const struct {
+        const char *what;
+        uint32_t left_at;
+        bool rings;
+    } cases[] = {{"explosions and the shake", 1000, false}, {"the rings on their way", 2700, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+        g_stationPilot = StationPilot{};
+        g_flightTraceHook = StationPilotStep;
+        for (int frame = 0; frame < 12000 && g_tarnholdReactorDestructionTimer < c.left_at; ++frame) {
+            Step();
+            ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        }
+        g_flightTraceHook = nullptr;
+        ASSERT_GE(g_tarnholdReactorDestructionTimer, c.left_at) << "the core never fell";
+        ASSERT_GT(g_tarnholdReactorExplosionSpawnCount, 0u);
+        if (c.rings) {
+            ASSERT_EQ(g_tarnholdReactorExplosionSpawnCount, 36u);
+            ASSERT_EQ(rings(), 5);
+            ASSERT_EQ(g_tarnholdLoopSfxActive[1], 1) << "the wave sounds";
+        } else {
+            ASSERT_NE(g_modernTarnholdReactorRandomDriftX | g_modernTarnholdReactorRandomDriftY |
+                          g_modernTarnholdReactorRandomDriftZ | (int32_t)g_tarnholdReactorExplosionSpawnCount,
+                      0);
+        }
+        LeaveToTheFrontEnd();
+        ASSERT_TRUE(FlyDemoStation()) << "phase " << g_flightTask.phase;
+        const ObjectSlot *core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+        ASSERT_NE(core, nullptr) << "the core stands again";
+        const int32_t at[3] = {core->worldX, core->worldY, core->worldZ};
+        EXPECT_EQ(blasts(), 0) << "a world of its own";
+        for (int frame = 0; frame < 60 * 60 / 4; ++frame) {
+            Step();
+            ASSERT_EQ(g_flightTask.phase, QOR_FLIGHT_PHASE_FLIGHT) << "frame " << frame;
+        }
+        EXPECT_EQ(g_tarnholdReactorDestructionTimer, 0u);
+        EXPECT_EQ(g_tarnholdReactorExplosionSpawnCount, 0u);
+        for (int32_t r : g_tarnholdReactorShockwaveObjIdx) EXPECT_EQ(r, OBJECT_SLOT_NONE);
+        EXPECT_EQ(rings(), 0);
+        EXPECT_EQ(g_tarnholdReactorCoreDriftSpeed, 0);
+        EXPECT_EQ(g_modernTarnholdReactorRandomDriftX | g_modernTarnholdReactorRandomDriftY |
+                      g_modernTarnholdReactorRandomDriftZ,
+                  0)
+            << "no shake held";
+        EXPECT_EQ(g_tarnholdLoopSfxActive[1], 0) << "no wave sound";
+        EXPECT_EQ(g_tarnholdLoopSfxVolume[1], 0);
+        core = Object_LiveSlot(g_tarnholdReactorCoreObjIdx);
+        ASSERT_NE(core, nullptr) << "the core still stands";
+        EXPECT_EQ(core->worldX, at[0]);
+        EXPECT_EQ(core->worldY, at[1]);
+        EXPECT_EQ(core->worldZ, at[2]);
+        LeaveToTheFrontEnd();
+    }
+}
+
 TEST_F(FlightTask, ResultsHandedBackToTheFrontEnd)
 {
     // A mission that starts in space skips the hangar; a leave request gives 2.
