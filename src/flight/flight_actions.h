@@ -13,7 +13,7 @@ struct CraftRecord;
 // fills them.
 enum { FLIGHT_TAUNTS = 4, FLIGHT_TAUNT_BYTES = 70 };
 extern char g_playerTauntText[MISSION_MAX_PLAYERS][FLIGHT_TAUNTS * FLIGHT_TAUNT_BYTES];
-// Off unless the user's config.yaml sets `flight.films`: then the film key records and the
+// On unless the user's config.yaml sets `flight.films` false: then the film key records and the
 // concourse's film door leads to the film room, for the whole run.
 extern int32_t g_filmFeatureEnabled;
 // 1 lets the j key move the player to another craft of its flight group.

@@ -520,6 +520,7 @@ int QorHostConfig_Load(KelvoVfs *vfs, QorHostConfig *config, char *error, size_t
     }
     memset(config, 0, sizeof *config);
     config->flight_simulation_step_ticks = 1;
+    config->films_enabled = 1;
 
     KelvoConfigFile *document = nullptr;
     if (!load_layer(vfs, KELVO_VFS_ROOT_RESOURCES, shipped_file,

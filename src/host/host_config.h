@@ -26,7 +26,7 @@ enum QorVideoPresenceBit {
 struct QorHostConfig {
     char game_data[1024];
     int32_t flight_simulation_step_ticks;  // 1, 4 or 8
-    int32_t films_enabled;                 // the film key records and films play; off unless the user says
+    int32_t films_enabled;                 // the film key records and films play; on unless the user says no
     QorRemasterInitOptions remaster;
     QorModernInputOptions shipped_input;
     QorModernInputOptions input;

@@ -600,9 +600,12 @@ static const FrontendRect k_robot_rect = {90, 328, 200, 408};
 static int hotspot_shown(int32_t h)
 {
     if (h == HOTSPOT_TOUR) return g_frontendMissionLoaded && mission_kind() != FAMILY_KIND;
-    if (h == HOTSPOT_FILM) return g_filmFeatureEnabled != 0;
     return 1;
 }
+
+// With films turned off the film door stays shut: its label tells how to turn them on.
+static const char k_films_off_label[] = "Films are off: set flight.films to true in config.yaml";
+static int hotspot_opens(int32_t h) { return h != HOTSPOT_FILM || g_filmFeatureEnabled != 0; }
 
 static int cursor_inside(int32_t h, int32_t cx, int32_t cy)
 {
@@ -654,7 +657,9 @@ static void draw_label(int32_t h)
         Kelvo_CopyString(title, sizeof title, entry->title);
         text = title;
     }
-    const int32_t w = FrontendText_MeasureWidth(h == HOTSPOT_FILM ? "Film Room" : text, FONT_LABEL);
+    const char *sized_for = h == HOTSPOT_FILM ? "Film Room" : text;
+    if (!hotspot_opens(h)) text = sized_for = k_films_off_label;
+    const int32_t w = FrontendText_MeasureWidth(sized_for, FONT_LABEL);
     const FrontendRect box = {300 - w / 2, 400, w - w / 2 + 340, 440};
     FrontendDraw_FillRectTranslucent(&box, 0, 0, g_concourseLabelColor);
     FrontendText_DrawCentered(FONT_LABEL, text, &box, FrontendDisplay_PackRGB(255, 255, 255));
@@ -678,33 +683,50 @@ static void handle_hotspots(int32_t frame_counter)
         if (h == HOTSPOT_ROBOT)
             step_robot(inside);
         else if (h != HOTSPOT_TECH)
-            step_door(k_hotspots[h].sprite, inside);
+            step_door(k_hotspots[h].sprite, inside && hotspot_opens(h));
         if (!inside) continue;
         draw_label(h);
-        if (clicked) enter_room(h);
+        if (clicked && hotspot_opens(h)) enter_room(h);
     }
 }
 
 // ---- The room
 
-// 1 once the pilot has a name; the name prompt runs until then.
+// A cancelled name prompt asks whether to leave the game; no opens the prompt again.
+enum { PILOT_WAITING, PILOT_READY, PILOT_LEAVE };
+static int s_leave_asked;
+static const char k_leave_question[] = "Leave the game?";
+enum { STRING_YES = 410, STRING_NO = 20 };
+
+// PILOT_READY once the pilot has a name; the name prompt runs until then.
 static int ensure_pilot(int *just_named)
 {
     *just_named = 0;
-    if (g_pilotData.bytes[0]) return 1;
-    char name[FRONTEND_DIALOG_NAME_BYTES];
-    if (FrontendDialog_PromptForPilotName(name) && name[0]) {
-        if (g_gameConfig.sfx_datapad) play_ui_sound("logonsound");
-        Pilot_CreateNew(name);
-        *just_named = g_pilotData.bytes[0] != 0;
+    if (g_pilotData.bytes[0]) return PILOT_READY;
+    if (s_leave_asked) {
+        int32_t yes = 0;
+        if (!FrontendDialog_TakeConfirmDialogResult(&yes)) return PILOT_WAITING;
+        s_leave_asked = 0;
+        return yes ? PILOT_LEAVE : PILOT_WAITING;
     }
-    return g_pilotData.bytes[0] != 0;
+    char name[FRONTEND_DIALOG_NAME_BYTES];
+    if (!FrontendDialog_PromptForPilotName(name)) return PILOT_WAITING;
+    if (!name[0]) {
+        s_leave_asked = FrontendDialog_BeginConfirmDialog(
+            k_leave_question, nullptr, nullptr, FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO));
+        return PILOT_WAITING;
+    }
+    if (g_gameConfig.sfx_datapad) play_ui_sound("logonsound");
+    Pilot_CreateNew(name);
+    *just_named = g_pilotData.bytes[0] != 0;
+    return g_pilotData.bytes[0] ? PILOT_READY : PILOT_WAITING;
 }
 
 int Concourse_Update(int32_t frame_counter)
 {
     int just_named = 0;
-    if (!ensure_pilot(&just_named)) return 0;
+    const int pilot = ensure_pilot(&just_named);
+    if (pilot != PILOT_READY) return pilot == PILOT_LEAVE;
     // The prompt hands the frame number back as it took it, so a new pilot normally enters on
     // frame 0; the entry steps run for a new pilot whatever the number.
     if ((frame_counter == 0 || just_named) && !run_entry_steps()) return 0;

@@ -70,6 +70,7 @@ TEST_F(HostConfigTest, ShippedValuesWithoutAUserFile)
     ASSERT_EQ(Load(), 1) << error;
     EXPECT_STREQ(config.game_data, "");
     EXPECT_EQ(config.flight_simulation_step_ticks, 1);
+    EXPECT_EQ(config.films_enabled, 1) << "films are on unless the user turns them off";
     EXPECT_FLOAT_EQ(config.remaster.opt_smoothing_angle_degrees, 45.0f);
     EXPECT_FLOAT_EQ(config.remaster.opt_projectile_emissive_strength, 1.5f);
     EXPECT_EQ(config.remaster.force_opt_models, 0);
@@ -97,7 +98,7 @@ TEST_F(HostConfigTest, UserValuesOverrideTheShippedOnes)
     WriteUser(
         "version: 1\n"
         "paths:\n  game_data: /games/drakmoor\n  resources: /old\n"
-        "flight:\n  simulation_step_ticks: 4\n"
+        "flight:\n  simulation_step_ticks: 4\n  films: false\n"
         "models:\n  force_opt: yes\n  smooth_angle_degrees: 30\n"
         "video:\n  window_mode: windowed\n  msaa: false\n  sdr_content_gamma: 2.4\n"
         "  paper_white_nits: '250'\n  hdr_output: true\n  motion_blur_amount: 0.25\n"
@@ -112,6 +113,7 @@ TEST_F(HostConfigTest, UserValuesOverrideTheShippedOnes)
               1);
     EXPECT_STREQ(config.game_data, "/games/drakmoor");
     EXPECT_EQ(config.flight_simulation_step_ticks, 4);
+    EXPECT_EQ(config.films_enabled, 0);
     EXPECT_EQ(config.remaster.force_opt_models, 1);
     EXPECT_FLOAT_EQ(config.remaster.opt_smoothing_angle_degrees, 30.0f);
     EXPECT_FLOAT_EQ(config.remaster.opt_emissive_strength, 1.0f) << "not in the user file: shipped";

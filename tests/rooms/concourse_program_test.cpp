@@ -387,3 +387,117 @@ TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesBy
 }
 
 }  // namespace
+
+// The film door on a new user's settings, and with films turned off: the door leads into the film
+// room, or stays shut with a label that tells how to turn films on.
+struct FilmDoorWalk {
+    velmora_test::WalkSteps steps;
+    int door_frames;
+    int entered_film_room;
+    int label_tells_setting;
+};
+FilmDoorWalk film_door_walk;
+
+void FilmDoorWalkFrame(KelvoInputState *in)
+{
+    if (!velmora_test::NewWalkFrame(&film_door_walk.steps, in)) return;
+    if (velmora_test::WalkIntroAndPilotName(in, &film_door_walk.steps.skip_pressed, &film_door_walk.steps.name_frames))
+        return;
+    if (!g_pilotData.bytes[0] || FrontendScreen_IsModalActive()) return;
+    if (g_screenStates[0].update == FilmRoom_Update) {
+        film_door_walk.entered_film_room = 1;
+        Kelvo_RequestQuit();
+        return;
+    }
+    if (g_screenStates[0].update != Concourse_Update) return;
+    const int f = ++film_door_walk.door_frames;
+    PointAtDoor(in, kDoors[3]);
+    // A front-end frame is drawn every few host frames: the label is looked for in each.
+    if (f > 10 && f < 40 && velmora_test::WalkShownText().find("flight.films") != std::string::npos)
+        film_door_walk.label_tells_setting = 1;
+    if (f == 40) in->buttons_released = 1u << 0;
+    if (f == 120) Kelvo_RequestQuit();
+}
+
+TEST(ConcourseProgram, FilmDoorOpensOnANewUsersSettingsAndSaysHowToTurnFilmsOnWhenOff)
+{
+    struct Case {
+        const char *config_yaml;  // null: a new user's settings, no file
+        int enters, label_tells;
+    };
+    const Case cases[] = {
+        {nullptr, 1, 0},
+        {"flight:\n  films: false\n", 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.config_yaml ? c.config_yaml : "no config.yaml");
+        velmora_test::ProgramWalk run;
+        ASSERT_TRUE(run.ok()) << run.error();
+        if (c.config_yaml) {
+            const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
+            std::filesystem::create_directories(settings);
+            std::ofstream(settings + "/config.yaml") << c.config_yaml;
+        }
+        memset(&film_door_walk, 0, sizeof film_door_walk);
+        const int code = run.Run(FilmDoorWalkFrame, &film_door_walk.steps, kMaxFrames);
+        EXPECT_EQ(code, 0) << run.errors();
+        ASSERT_TRUE(run.EndedWithinFrames(film_door_walk.steps,
+                                          std::to_string(film_door_walk.door_frames) + " frames at the film door"));
+        EXPECT_EQ(film_door_walk.entered_film_room, c.enters) << "the click on the film door";
+        EXPECT_EQ(film_door_walk.label_tells_setting, c.label_tells) << "the door's label";
+    }
+}
+
+// Escape at a new user's name prompt asks whether to leave the game: no brings the prompt back,
+// yes ends the program without a pilot.
+struct LeavePromptWalk {
+    velmora_test::WalkSteps steps;
+    int prompt_frames, prompts_opened, prompt_was_open;
+    int asked, asking, ask_frames, question_shown;
+};
+LeavePromptWalk leave_walk;
+
+void LeavePromptWalkFrame(KelvoInputState *in)
+{
+    if (!velmora_test::NewWalkFrame(&leave_walk.steps, in)) return;
+    if (QorMovieTask_IsActive()) {
+        if (g_movieFrameNumber > 6 && !leave_walk.steps.skip_pressed) {
+            velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
+            leave_walk.steps.skip_pressed = 1;
+        }
+        return;
+    }
+    const int prompt = velmora_test::PilotNamePromptOpen();
+    leave_walk.prompts_opened += prompt && !leave_walk.prompt_was_open;
+    leave_walk.prompt_was_open = prompt;
+    if (prompt) {
+        if (++leave_walk.prompt_frames % 60 == 30) velmora_test::PressKey(in, SDL_SCANCODE_ESCAPE);
+        return;
+    }
+    const int asking = FrontendScreen_IsModalActive() && TopUpdate() == FrontendDialog_ConfirmUpdateCallback;
+    if (asking && !leave_walk.asking) {
+        leave_walk.asked++;
+        leave_walk.ask_frames = 0;
+    }
+    leave_walk.asking = asking;
+    if (!asking) return;
+    if (++leave_walk.ask_frames == 10 && velmora_test::WalkShownText().find("Leave the game?") != std::string::npos)
+        leave_walk.question_shown++;
+    if (leave_walk.ask_frames == 20)
+        velmora_test::PressKey(in, leave_walk.asked == 1 ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN);
+}
+
+TEST(ConcourseProgram, EscapeAtTheNamePromptAsksWhetherToLeaveAndOnlyYesEndsTheGame)
+{
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    memset(&leave_walk, 0, sizeof leave_walk);
+    const int code = run.Run(LeavePromptWalkFrame, &leave_walk.steps, 3000);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedWithinFrames(leave_walk.steps, std::to_string(leave_walk.asked) + " questions, " +
+                                                            std::to_string(leave_walk.prompts_opened) + " prompts"));
+    EXPECT_EQ(leave_walk.asked, 2) << "each Escape at the prompt asked";
+    EXPECT_EQ(leave_walk.question_shown, 2) << "the question's text was drawn";
+    EXPECT_EQ(leave_walk.prompts_opened, 2) << "no brought the prompt back";
+    EXPECT_EQ(g_pilotData.bytes[0], 0) << "no pilot was made";
+}
