@@ -130,10 +130,18 @@ static void draw_counter(int32_t x, int32_t y, int32_t string, int32_t value)
         draw(FONT, x, y, white(), "%c%s %c----", CODE_LABEL, text(string), CODE_VALUE);
 }
 
+// The debriefing's score line shows string 1145 with no colon of its own, so the text may carry
+// one: the record adds its colon only where the label has none.
+static const char *colon_for(const char *label)
+{
+    const size_t n = strlen(label);
+    return n && label[n - 1] == ':' ? "" : ":";
+}
+
 static void draw_score_row(const PilotServiceRecordLayout &r, int32_t y)
 {
     draw(FONT, X_LABEL, y, white(), "%c%s: %c%d", CODE_LABEL, text(10), CODE_VALUE, pint(r.score));
-    draw(FONT, X_VALUE, y, white(), "%c%s: %c%u", CODE_LABEL, text(1145), CODE_VALUE,
+    draw(FONT, X_VALUE, y, white(), "%c%s%s %c%u", CODE_LABEL, text(1145), colon_for(text(1145)), CODE_VALUE,
          (uint32_t)pint(r.tenfold_value) / 10u);
 }
 

@@ -50,4 +50,29 @@ TEST(FrontendArtDemo, DemoDataDecodes)
     Qor2dFrameSet_Free(&set);
 }
 
+// The dialogs' yes and no buttons say what they are on their pictures: their labels are cursor
+// labels, shown only while the cursor is over them.
+TEST(FrontendArtDemo, TheDialogButtonsCarryTheirWordsOnThePicture)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    for (const char *file : {"FRONTRES/CONFIG/YESBUTTON.BMP", "FRONTRES/CONFIG/NOBUTTON.BMP"}) {
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> bmp = read_file(dir.Join(file));
+        Qor2dFrameSet set = {};
+        char err[128] = "";
+        ASSERT_EQ(Qor2d_DecodeBmp(bmp.data(), bmp.size(), &set, err, sizeof err), 1) << err;
+        ASSERT_EQ(set.count, 1);
+        const Qor2dFrame &f = set.frames[0];
+        int letters = 0;  // near-white pixels inside the panel's rim
+        for (int32_t y = 4; y < f.height - 4; y++)
+            for (int32_t x = 4; x < f.width - 4; x++) {
+                const uint8_t *p = f.pixels + ((size_t)y * f.width + x) * 4;
+                letters += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        EXPECT_GT(letters, 20);
+        Qor2dFrameSet_Free(&set);
+    }
+}
+
 }  // namespace

@@ -119,6 +119,16 @@ TEST_F(PilotPages, APilotWithoutKillsHasNoCraftRowsAndZeroCountersShowDashes)
     EXPECT_TRUE(none.rows.empty());
 }
 
+TEST_F(PilotPages, EveryLabelOfTheDemoTextsEndsInOneColon)
+{
+    for (int32_t page : {0, 1, 2}) {
+        SCOPED_TRACE(page);
+        const std::string all = Draw(page).All();
+        EXPECT_EQ(all.find("::"), std::string::npos) << all;
+        EXPECT_NE(all.find("Mission score: 0"), std::string::npos) << all;
+    }
+}
+
 TEST_F(PilotPages, TheProgressIsShownBelowTheTopRatingOnly)
 {
     const std::string progress = FrontendString_Get(239);

@@ -152,9 +152,12 @@ static std::string demo_widgets(const std::string &root, int *ok)
         const uint8_t tone = (uint8_t)(70 + frame++ % 8 * 6);
         const std::string name = w.name;
         const int bar_piece = name == "sbarstart" ? 0 : name == "sbarcenter" ? 1 : name == "sbarspark" ? 2 : -1;
+        // The dialogs' two buttons carry their meaning on the picture; the cursor label says
+        // what the choice does.
+        const char *label = name == "yesbutton" ? "YES" : name == "nobutton" ? "NO" : "";
         *ok &= formats::WriteFile(root, path + ".BMP",
                                   bar_piece >= 0 ? Pictures_ProgressPiece(bar_piece)
-                                                 : Pictures_Panel("", w.w, w.h, tone, (uint8_t)(tone + 20), 130));
+                                                 : Pictures_Panel(label, w.w, w.h, tone, (uint8_t)(tone + 20), 130));
         lines += file + " " + w.name + " 1\r\n";
     }
     return lines;
