@@ -134,7 +134,11 @@ static void flight_texts(std::vector<std::string> &lines)
         {122, "\\06* * arriving at &\\02 km"},
         {141, "\\03* * & reports: *"},
         {142, "\\03* reports: *"},
+        // The wing key's two positions (closed for flight, open), and the lasers' refusal while
+        // the wings are not closed.
         {134, "\\03Wings locked for flight"},
+        {135, "\\03Wings open: lasers locked"},
+        {138, "\\03Lasers locked: close the wings (V)"},
         {150, "\\03Craft inspected"},
         {155, "\\01* &\\02: acknowledged *"},
         {156, "\\01*: acknowledged *"},
