@@ -21,6 +21,7 @@
 #include "hangar/hangar.h"
 #include "host/flight_task.h"
 #include "host/main.h"
+#include "host/snapshot/snapshot.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "net/net_session.h"
@@ -71,6 +72,10 @@ struct ControlsWalk {
     int32_t last_beep_sequence;
     uint32_t beep_times[BEEPS_KEPT];
     int beeps;
+    // The targeting computer's text once 'r' chose the target: its glyphs, and how many stood
+    // outside the panel.
+    std::string cmd_text;
+    int cmd_glyphs_outside;
 };
 ControlsWalk walk;
 
@@ -110,12 +115,32 @@ int HoldOnTarget()
     return velmora_test::HoldLocalCraftAt(at, look) != nullptr;
 }
 
+// The targeting computer's pane (10) in the last frame's snapshot: its text, and the glyphs not
+// wholly inside it.
+void ReadTargetingComputer()
+{
+    const QorSnapshot *shot = QorSnapshot_Current();
+    if (!shot->hud.glyph_count) shot = QorSnapshot_Previous();
+    const QorSnapshotHud &hud = shot->hud;
+    const QorSnapshotHudPane *pane = nullptr;
+    for (int i = 0; i < hud.pane_count; i++)
+        if (hud.panes[i].pane_id == 10 && hud.panes[i].present) pane = &hud.panes[i];
+    if (!pane) return;
+    for (int i = 0; i < hud.glyph_count; i++) {
+        const QorSnapshotHudGlyph &g = hud.glyphs[i];
+        if (g.pane_id != 10) continue;
+        walk.cmd_text += (char)g.character;
+        walk.cmd_glyphs_outside += g.x < 0 || g.x + g.advance > pane->width;
+    }
+}
+
 // After the controls: 'r', 'w' until the missiles are up, then the hold until the lock tone has
 // held for a while.
 void LockFrame(KelvoInputState *in, int f)
 {
     PlayerRecord *p = &g_players[g_localPlayer & 7];
     if (f == TARGET) velmora_test::PressKey(in, SDL_SCANCODE_R);
+    if (f == WARHEADS) ReadTargetingComputer();
     if (f >= WARHEADS && f < HOLD_FROM && !p->warheadMode && (f - WARHEADS) % 4 == 0)
         velmora_test::PressKey(in, SDL_SCANCODE_W);
     if (f == HOLD_FROM) {
@@ -206,6 +231,8 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
     EXPECT_LE(walk.most_local_frames, 2) << "the driver drops each local frame once applied";
     // The lock.
     ASSERT_NE(walk.target, -1) << "'r' found no enemy fighter";
+    EXPECT_NE(walk.cmd_text.find("Corsair: Scout"), std::string::npos) << "the target's type and flight group";
+    EXPECT_EQ(walk.cmd_glyphs_outside, 0) << "its text stays inside its panel: " << walk.cmd_text;
     ASSERT_TRUE(walk.warheads_selected) << "'w' never selected the missiles";
     ASSERT_GE(walk.beeps, 3) << "the seeker beeps while the lock builds";
     ASSERT_LE(walk.beeps, BEEPS_KEPT);

@@ -208,10 +208,11 @@ static void flight_texts(std::vector<std::string> &lines)
         {494, "\\03System messages are off"},
         {535, "Unidentified"},
     };
+    // 28 begins an unidentified craft's name ("Group 3-1"): short, so that with the craft type
+    // the name fits the targeting computer's panel in its large font.
     const std::vector<std::pair<int, std::string>> panel = {
-        {0, "DST"},         {1, "SHD"},   {2, "HUL"},  {13, "SYS"},
-        {15, "No cargo"},   {26, "PING"}, {27, "LAG"}, {28, "Unknown group "},
-        {30, "Carried by"},
+        {0, "DST"},   {1, "SHD"},  {2, "HUL"},     {13, "SYS"},        {15, "No cargo"},
+        {26, "PING"}, {27, "LAG"}, {28, "Group "}, {30, "Carried by"},
     };
     const std::vector<std::pair<int, std::string>> components = {
         {0, "Hull"},    {1, "Fuselage"},   {2, "Wing"},        {3, "Cockpit"},  {4, "Gun"},           {5, "Turret"},
