@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -71,6 +72,42 @@ TEST(FrontendArtDemo, TheDialogButtonsCarryTheirWordsOnThePicture)
                 letters += p[0] > 200 && p[1] > 200 && p[2] > 200;
             }
         EXPECT_GT(letters, 20);
+        Qor2dFrameSet_Free(&set);
+    }
+}
+
+// The rooms' titles are centred in 65-575 x 60-75 on their backgrounds: the briefing pictures'
+// title plate (which also holds the briefing's mission name, 52-68) and the loading screen's
+// glass above the progress trough. No rim crosses the rows their letters take.
+TEST(FrontendArtDemo, TheTitlesRowsLieOnTheBackgroundsFace)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    const struct {
+        const char *file;
+        int32_t top, bottom;  // the rows the titles' letters take
+    } cases[] = {
+        {"FRONTRES/COMBAT/SOLO.BMP", 52, 73},  // font 12 titles and the mission name
+        {"FRONTRES/COMBAT/MULTIPLAYER.BMP", 52, 73},
+        {"FRONTRES/CONFIG/DPMED.BMP", 60, 74},  // the loading screen's font 15 title
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> bmp = read_file(dir.Join(c.file));
+        Qor2dFrameSet set = {};
+        char err[128] = "";
+        ASSERT_EQ(Qor2d_DecodeBmp(bmp.data(), bmp.size(), &set, err, sizeof err), 1) << err;
+        ASSERT_EQ(set.count, 1);
+        const Qor2dFrame &f = set.frames[0];
+        ASSERT_EQ(f.width, 640);
+        // The face may shade gently from row to row; a rim is a step.
+        int rim = 0;
+        for (int32_t y = c.top + 1; y <= c.bottom; y++)
+            for (int32_t x = 200; x < 440; x++) {
+                const uint8_t *p = f.pixels + ((size_t)y * f.width + x) * 4, *above = p - (size_t)f.width * 4;
+                rim += abs(p[0] - above[0]) + abs(p[1] - above[1]) + abs(p[2] - above[2]) > 24;
+            }
+        EXPECT_EQ(rim, 0);
         Qor2dFrameSet_Free(&set);
     }
 }

@@ -164,16 +164,17 @@ std::vector<uint8_t> Pictures_Briefing(int multiplayer)
     ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
     ArtCanvas_Gradient(c, 0, 0, 640, 480, {26, 36, 58, 255}, {8, 12, 22, 255});
     for (int y = 1; y < 480; y += 3) ArtCanvas_Fill(c, 0, y, 640, 1, {18, 26, 44, 255});
-    // The title plate over the mission's name (drawn in 158-491 x 52-68) and the screen's own
+    // The title plate over the mission's name (drawn in 158-491 x 52-68) and the rooms' titles
+    // (centred in 65-575 x 60-75), whose letters end above its lower rim, and the screen's own
     // label above it.
-    ArtCanvas_Panel(c, 140, 42, 368, 34, k_steel, 2);
-    ArtCanvas_Panel(c, 150, 48, 348, 24, {10, 16, 30, 255}, -2);
+    ArtCanvas_Panel(c, 140, 40, 368, 38, k_steel, 2);
+    ArtCanvas_Panel(c, 150, 46, 348, 30, {10, 16, 30, 255}, -2);
     ArtCanvas_Text(c, multiplayer ? "SESSION OPERATIONS" : "ALPHA SQUADRON OPERATIONS", 320, 24, 12,
                    ArtCanvas_Mix(accent, k_black, 0.2f), 1, 1);
     // The chart table: its bezel and the dark glass the map, the briefing texts and the
     // debriefing's pages are drawn on (64-574 x 81-416); a faint line marks the caption strip.
-    ArtCanvas_Panel(c, 52, 74, 536, 354, k_steel, 3);
-    ArtCanvas_Panel(c, 58, 78, 524, 346, ArtCanvas_Mix(k_steel, k_black, 0.4f), -2);
+    ArtCanvas_Panel(c, 52, 77, 536, 351, k_steel, 3);
+    ArtCanvas_Panel(c, 58, 79, 524, 345, ArtCanvas_Mix(k_steel, k_black, 0.4f), -2);
     // The glass is one flat colour, which the front end's 16-bit screen shows without bands, with
     // a faint dot grid.
     ArtCanvas_Fill(c, 62, 80, 516, 342, {10, 16, 30, 255});
@@ -223,12 +224,13 @@ std::vector<uint8_t> Pictures_Loading(void)
     ArtCanvas c = ArtCanvas_Make(640, 480, k_deep);
     ArtCanvas_Gradient(c, 0, 0, 640, 480, {30, 34, 50, 255}, {8, 10, 18, 255});
     for (int y = 1; y < 480; y += 3) ArtCanvas_Fill(c, 0, y, 640, 1, {20, 24, 38, 255});
-    // The title (65-575 x 60-75) above the progress trough (65-573 x 75-86), then the glass the
-    // briefing's lines are listed on (54-573 from y 90).
+    // The title (65-575 x 60-75; the largest font's letters reach row 74) above the progress
+    // trough (65-573 x 75-86), then the glass the briefing's lines are listed on (54-573 from
+    // y 90).
     ArtCanvas_Text(c, "LAUNCH PREPARATION", 320, 26, 12, ArtCanvas_Mix(k_amber, k_black, 0.2f), 1, 1);
     ArtCanvas_Panel(c, 40, 50, 560, 392, k_steel, 3);
     ArtCanvas_Fill(c, 46, 56, 548, 380, {12, 15, 26, 255});
-    ArtCanvas_Panel(c, 62, 73, 516, 15, {6, 8, 14, 255}, -1);
+    ArtCanvas_Panel(c, 62, 75, 516, 13, {6, 8, 14, 255}, -1);
     ArtCanvas_Fill(c, 50, 88, 540, 1, ArtCanvas_Mix(k_amber, k_black, 0.6f));
     ArtCanvas_Gradient(c, 0, 446, 640, 34, {44, 52, 68, 255}, {20, 24, 34, 255});
     ArtCanvas_Fill(c, 0, 446, 640, 1, {96, 108, 128, 255});
