@@ -90,6 +90,7 @@ static const QorRemasterHostOps real_ops = {
     Kelvo_RequestFatalRendererError,
     QorRemasterFrontend_Render,
     QorRemasterFlight_Render,
+    Kelvo_RenderDeviceIsSoftware,
 };
 static const QorRemasterHostOps *ops = &real_ops;
 
@@ -234,6 +235,35 @@ int QorRemaster_GetHdrDesired(void) { return remaster_state.hdr_desired; }
 
 // ---- Start-up and shutdown --------------------------------------------------------------------
 
+// A software rasterizer draws the HD frame at its shipped levels far too slowly to fly by, so the
+// costly levels the user has not chosen start at their cheapest: SSAO off, standard shadows, the
+// lowest render scale (FSR performance) and no MSAA. Said once in the log; nothing is saved, so
+// the same options start at their shipped levels on a graphics card.
+static void choose_software_levels(QorModernVideoOptions *video, const QorRemasterInitOptions *options)
+{
+    const uint32_t mask = options->video_presence_mask;
+    char name[256] = "";
+    if (!ops->render_device_is_software || !ops->render_device_is_software(name, sizeof name)) return;
+    char chosen[160] = "";
+    size_t used = 0;
+    auto note = [&](const char *what) {
+        int n = snprintf(chosen + used, sizeof chosen - used, "%s%s", used ? ", " : "", what);
+        if (n > 0) used = used + (size_t)n < sizeof chosen ? used + (size_t)n : sizeof chosen - 1;
+    };
+    if (!(mask & QOR_VIDEO_PRESENT_SSAO) && video->ssao_quality != 0) video->ssao_quality = 0, note("SSAO off");
+    if (!(mask & QOR_VIDEO_PRESENT_SHADOW) && video->shadow_quality != 0)
+        video->shadow_quality = 0, note("standard shadows");
+    // A chosen MSAA keeps the full render scale: the two exclude each other.
+    const int msaa_chosen = (mask & QOR_VIDEO_PRESENT_MSAA) && options->video.msaa != 0;
+    if (!(mask & QOR_VIDEO_PRESENT_FSR) && !msaa_chosen && video->fsr_upscaling != 1)
+        video->fsr_upscaling = 1, note("render scale 50% (FSR performance)");
+    if (!(mask & QOR_VIDEO_PRESENT_MSAA) && video->msaa != 0) video->msaa = 0, note("MSAA off");
+    if (video->fsr_upscaling != 0) video->msaa = 0;
+    if (used)
+        Kelvo_LogInfo(channel, "software rasterizer '%s': HD starts at lower quality (%s); the video options change it",
+                      name, chosen);
+}
+
 // The configured overrides over the current options; FSR and MSAA exclude each other, MSAA last.
 static void apply_configured_video(const QorRemasterInitOptions *options)
 {
@@ -241,6 +271,7 @@ static void apply_configured_video(const QorRemasterInitOptions *options)
     QorRemaster_GetVideoOptions(&video);
     const QorModernVideoOptions *v = &options->video;
     uint32_t mask = options->video_presence_mask;
+    choose_software_levels(&video, options);
     if (mask & QOR_VIDEO_PRESENT_SSAO) video.ssao_quality = v->ssao_quality;
     if (mask & QOR_VIDEO_PRESENT_SHADOW) video.shadow_quality = v->shadow_quality;
     if (mask & QOR_VIDEO_PRESENT_FSR) {
