@@ -783,6 +783,14 @@ void QorRemaster_Frame(uint64_t frame_time_us)
         }
     }
 
+    // A front end shown fully classic would compose an HD picture no one sees. Only a tick that
+    // changes what later pictures build on is still drawn; the others stay unconsumed, so the
+    // frame after the view turns back to HD draws anew.
+    const int frontend_kind = kind == SCENE_FRONTEND || kind == SCENE_FLIGHT_LOADING || kind == SCENE_MODAL;
+    if (frontend_kind && remaster_state.view_mode == QOR_VIEW_CLASSIC && remaster_state.ramp.current <= 0.0f &&
+        !remaster_state.switch_deferred && !QorRemasterFrontend_ChangesKeptTargets(snapshot))
+        fully_classic = 1;
+
     if (!fully_classic) {
         int draw = 0, transition = 0;
         if (camera_less) {
