@@ -404,9 +404,14 @@ struct IdleWalk {
     int presents, presented[2];  // frames presented so far, and in each measured span
     int frontend_frames, frontend_ran[2];
     int present_from, frontend_from;
+    int composed, composed_from, hd_composed[2];  // HD front-end pictures composed
 };
 IdleWalk idle_walk;
 void CountIdlePresent() { ++idle_walk.presents; }
+void CountIdleComposition(int32_t kind, const char *label, void *)
+{
+    idle_walk.composed += kind == KELVO_GPU_DEBUG_PUSH && label && !strcmp(label, "Velmora frontend reconstruction");
+}
 
 const int kIdleSettle = 120, kIdleSpan = 600;
 
@@ -431,12 +436,13 @@ void IdleWalkFrame(KelvoInputState *in)
     w.frontend_frames += g_qorFrontendFrameRan;
     auto start = [&] {
         w.cpu_from = ProcessCpuSeconds(), w.clock_from = WalkClockSeconds();
-        w.present_from = w.presents, w.frontend_from = w.frontend_frames;
+        w.present_from = w.presents, w.frontend_from = w.frontend_frames, w.composed_from = w.composed;
     };
     auto stop = [&](int k) {
         w.cpu[k] = ProcessCpuSeconds() - w.cpu_from, w.clock[k] = WalkClockSeconds() - w.clock_from;
         w.view[k] = QorRemaster_ViewMode();
         w.presented[k] = w.presents - w.present_from, w.frontend_ran[k] = w.frontend_frames - w.frontend_from;
+        w.hd_composed[k] = w.composed - w.composed_from;
     };
     switch (w.phase) {
         case 0:
@@ -473,7 +479,9 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
     ASSERT_TRUE(run.ok()) << run.error();
     idle_walk = IdleWalk{};
     velmora_test::g_walkBeforePresent = CountIdlePresent;
+    Kelvo_SetGpuDebugRecorder(CountIdleComposition, nullptr);
     const int code = run.Run(IdleWalkFrame, &idle_walk.steps, kMaxFrames);
+    Kelvo_SetGpuDebugRecorder(nullptr, nullptr);
     EXPECT_EQ(code, 0) << run.errors();
     ASSERT_TRUE(run.EndedWithinFrames(idle_walk.steps, "at phase " + std::to_string(idle_walk.phase)));
     ASSERT_EQ(idle_walk.phase, 5);
@@ -486,15 +494,19 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
     }
     printf(
         "idle concourse: HD %.3f of a core, classic %.3f (%.2f s and %.2f s of processor time over %.1f s and "
-        "%.1f s); presented %d and %d frames, the front end ran %d and %d\n",
+        "%.1f s); presented %d and %d frames, composed %d and %d HD pictures, the front end ran %d and %d\n",
         core[0], core[1], idle_walk.cpu[0], idle_walk.cpu[1], idle_walk.clock[0], idle_walk.clock[1],
-        idle_walk.presented[0], idle_walk.presented[1], idle_walk.frontend_ran[0], idle_walk.frontend_ran[1]);
+        idle_walk.presented[0], idle_walk.presented[1], idle_walk.hd_composed[0], idle_walk.hd_composed[1],
+        idle_walk.frontend_ran[0], idle_walk.frontend_ran[1]);
     // The stars twinkle on every front-end frame (24 a second): a frame is presented for each
     // picture the front end made, never for a walk frame that only waited.
     for (int k = 0; k < 2; ++k) {
         EXPECT_GT(idle_walk.frontend_ran[k], 0);
         EXPECT_LE(idle_walk.presented[k], idle_walk.frontend_ran[k]) << (k ? "classic" : "HD");
     }
+    EXPECT_LE(idle_walk.hd_composed[0], idle_walk.frontend_ran[0]);
+    // Fully classic, only the pictures that change what later ones build on are composed.
+    EXPECT_LT(idle_walk.hd_composed[1] * 2, idle_walk.frontend_ran[1]) << "HD pictures composed in the classic view";
     // Side by side in one run: the HD front end's composition over the classic view's frames. A
     // floor of a twentieth of a core keeps two small figures from failing the ratio.
     EXPECT_LE(core[0], 1.5 * std::max(core[1], 0.05)) << "the HD front end against the classic one";
