@@ -521,8 +521,9 @@ TEST_F(RemasterTest, ARendererThatGivesNoOutputIsAFatalRendererError)
     }
 }
 
-// On a software rasterizer the start takes the cheapest SSAO, shadow, render-scale and MSAA levels
-// the user has not chosen, and says so once; on a graphics card the shipped levels stand.
+// On a software rasterizer the start takes the cheapest SSAO, shadow and MSAA levels the user has
+// not chosen, and says so once; the render scale stays whole. On a graphics card the shipped
+// levels stand.
 TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
 {
     struct Case {
@@ -530,31 +531,36 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
         int software;
         uint32_t mask;
         QorModernVideoOptions user;  // only the fields in the mask count
-        uint32_t ssao, shadow, fsr, msaa;
+        uint32_t ssao, shadow, msaa;
+        int32_t atlas, cascades, filter;
         int said;
     } cases[] = {
-        {"graphics card", 0, 0, {}, 1, 0, 0, 0, 0},
-        {"software, nothing chosen", 1, 0, {}, 0, 0, 1, 0, 1},
-        {"software, all four chosen",
+        {"graphics card", 0, 0, {}, 1, 0, 0, 4096, 4, 2, 0},
+        {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 2048, 2, 0, 1},
+        {"software, all three chosen",
          1,
-         QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_FSR,
-         {0, 2, 1, 0, 0, 0, 0.0f, 0, 0, 0},
+         QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_MSAA,
+         {0, 2, 1, 0, 2, 0, 0.0f, 0, 0, 0},
          2,
          1,
-         0,
-         0,
+         2,
+         8192,
+         4,
+         2,
          0},
-        {"software, SSAO low chosen", 1, QOR_VIDEO_PRESENT_SSAO, {0, 1, 0, 0, 0, 0, 0.0f, 0, 0, 0}, 1, 0, 1, 0, 1},
-        {"software, 4x MSAA chosen", 1, QOR_VIDEO_PRESENT_MSAA, {0, 0, 0, 0, 2, 0, 0.0f, 0, 0, 0}, 0, 0, 0, 2, 1},
-        {"software, high shadows chosen",
+        {"software, SSAO low chosen",
          1,
-         QOR_VIDEO_PRESENT_SHADOW,
-         {0, 0, 1, 0, 0, 0, 0.0f, 0, 0, 0},
+         QOR_VIDEO_PRESENT_SSAO,
+         {0, 1, 0, 0, 0, 0, 0.0f, 0, 0, 0},
+         1,
          0,
-         1,
-         1,
+         0,
+         2048,
+         2,
          0,
          1},
+        {"software, standard shadows chosen", 1, QOR_VIDEO_PRESENT_SHADOW, {}, 0, 0, 0, 4096, 4, 2, 1},
+        {"software, FSR chosen", 1, QOR_VIDEO_PRESENT_FSR, {0, 0, 0, 2, 0, 0, 0.0f, 0, 0, 0}, 0, 0, 0, 2048, 2, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -569,8 +575,13 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
         QorRemaster_GetVideoOptions(&got);
         EXPECT_EQ(got.ssao_quality, c.ssao);
         EXPECT_EQ(got.shadow_quality, c.shadow);
-        EXPECT_EQ(got.fsr_upscaling, c.fsr);
+        EXPECT_EQ(got.fsr_upscaling, c.mask & QOR_VIDEO_PRESENT_FSR ? c.user.fsr_upscaling : 0u) << "the scale stays";
         EXPECT_EQ(got.msaa, c.msaa);
+        KelvoSceneShadowSettings shadows;
+        QorRemasterFlight_GetShadows(&shadows);
+        EXPECT_EQ(shadows.atlas_size, c.atlas);
+        EXPECT_EQ(shadows.cascade_count, c.cascades);
+        EXPECT_EQ(shadows.filter_quality, c.filter);
         EXPECT_EQ(log.Count("software rasterizer 'llvmpipe (LLVM 15.0.6, 256 bits)': HD starts at lower quality"),
                   c.said);
         EXPECT_EQ(QorRemaster_Init(&options), 1);

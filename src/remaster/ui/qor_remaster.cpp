@@ -236,14 +236,17 @@ int QorRemaster_GetHdrDesired(void) { return remaster_state.hdr_desired; }
 // ---- Start-up and shutdown --------------------------------------------------------------------
 
 // A software rasterizer draws the HD frame at its shipped levels far too slowly to fly by, so the
-// costly levels the user has not chosen start at their cheapest: SSAO off, standard shadows, the
-// lowest render scale (FSR performance) and no MSAA. Said once in the log; nothing is saved, so
-// the same options start at their shipped levels on a graphics card.
-static void choose_software_levels(QorModernVideoOptions *video, const QorRemasterInitOptions *options)
+// costly levels the user has not chosen start at their cheapest: SSAO off, no MSAA, and the
+// shadows at the standard option with the lowest atlas, cascade count and filter the shadow
+// settings take. The render scale stays whole: on lavapipe the temporal upscaler's passes at the
+// output size cost more than the smaller frame saves. Said once in the log; nothing is saved, so
+// the same options start at their shipped levels on a graphics card. Returns 1 when the shadows
+// are to be lowered once the options are applied.
+static int choose_software_levels(QorModernVideoOptions *video, const QorRemasterInitOptions *options)
 {
     const uint32_t mask = options->video_presence_mask;
     char name[256] = "";
-    if (!ops->render_device_is_software || !ops->render_device_is_software(name, sizeof name)) return;
+    if (!ops->render_device_is_software || !ops->render_device_is_software(name, sizeof name)) return 0;
     char chosen[160] = "";
     size_t used = 0;
     auto note = [&](const char *what) {
@@ -251,17 +254,23 @@ static void choose_software_levels(QorModernVideoOptions *video, const QorRemast
         if (n > 0) used = used + (size_t)n < sizeof chosen ? used + (size_t)n : sizeof chosen - 1;
     };
     if (!(mask & QOR_VIDEO_PRESENT_SSAO) && video->ssao_quality != 0) video->ssao_quality = 0, note("SSAO off");
-    if (!(mask & QOR_VIDEO_PRESENT_SHADOW) && video->shadow_quality != 0)
-        video->shadow_quality = 0, note("standard shadows");
-    // A chosen MSAA keeps the full render scale: the two exclude each other.
-    const int msaa_chosen = (mask & QOR_VIDEO_PRESENT_MSAA) && options->video.msaa != 0;
-    if (!(mask & QOR_VIDEO_PRESENT_FSR) && !msaa_chosen && video->fsr_upscaling != 1)
-        video->fsr_upscaling = 1, note("render scale 50% (FSR performance)");
+    const int lower_shadows = !(mask & QOR_VIDEO_PRESENT_SHADOW);
+    if (lower_shadows) video->shadow_quality = 0, note("shadows at 2048 with 2 cascades");
     if (!(mask & QOR_VIDEO_PRESENT_MSAA) && video->msaa != 0) video->msaa = 0, note("MSAA off");
-    if (video->fsr_upscaling != 0) video->msaa = 0;
     if (used)
         Kelvo_LogInfo(channel, "software rasterizer '%s': HD starts at lower quality (%s); the video options change it",
                       name, chosen);
+    return lower_shadows;
+}
+
+static void lower_shadows(void)
+{
+    KelvoSceneShadowSettings shadows;
+    QorRemasterFlight_GetShadows(&shadows);
+    shadows.atlas_size = 2048;
+    shadows.cascade_count = 2;
+    shadows.filter_quality = 0;
+    QorRemasterFlight_SetShadows(&shadows);
 }
 
 // The configured overrides over the current options; FSR and MSAA exclude each other, MSAA last.
@@ -271,7 +280,7 @@ static void apply_configured_video(const QorRemasterInitOptions *options)
     QorRemaster_GetVideoOptions(&video);
     const QorModernVideoOptions *v = &options->video;
     uint32_t mask = options->video_presence_mask;
-    choose_software_levels(&video, options);
+    const int software_shadows = choose_software_levels(&video, options);
     if (mask & QOR_VIDEO_PRESENT_SSAO) video.ssao_quality = v->ssao_quality;
     if (mask & QOR_VIDEO_PRESENT_SHADOW) video.shadow_quality = v->shadow_quality;
     if (mask & QOR_VIDEO_PRESENT_FSR) {
@@ -288,6 +297,7 @@ static void apply_configured_video(const QorRemasterInitOptions *options)
     if (mask & QOR_VIDEO_PRESENT_SDR_GAMMA) video.sdr_content_gamma = v->sdr_content_gamma;
     if (mask & QOR_VIDEO_PRESENT_PAPER_WHITE) video.paper_white_nits = v->paper_white_nits;
     QorRemaster_SetVideoOptions(&video);
+    if (software_shadows) lower_shadows();
 }
 
 static int finish_init(int result)
