@@ -521,8 +521,8 @@ TEST_F(RemasterTest, ARendererThatGivesNoOutputIsAFatalRendererError)
     }
 }
 
-// On a software rasterizer the start takes the cheapest SSAO, shadow and MSAA levels the user has
-// not chosen, and says so once; the render scale stays whole. On a graphics card the shipped
+// On a software rasterizer the start takes the cheapest SSAO, shadow, MSAA and motion-blur levels
+// the user has not chosen, and says so once; the render scale stays whole. On a graphics card the shipped
 // levels stand.
 TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
 {
@@ -537,10 +537,11 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
     } cases[] = {
         {"graphics card", 0, 0, {}, 1, 0, 0, 4096, 4, 2, 0},
         {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 2048, 2, 0, 1},
-        {"software, all three chosen",
+        {"software, all four chosen",
          1,
-         QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_MSAA,
-         {0, 2, 1, 0, 2, 0, 0.0f, 0, 0, 0},
+         QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_MSAA |
+             QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY,
+         {0, 2, 1, 0, 2, 1, 0.0f, 0, 0, 0},
          2,
          1,
          2,
@@ -577,6 +578,10 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
         EXPECT_EQ(got.shadow_quality, c.shadow);
         EXPECT_EQ(got.fsr_upscaling, c.mask & QOR_VIDEO_PRESENT_FSR ? c.user.fsr_upscaling : 0u) << "the scale stays";
         EXPECT_EQ(got.msaa, c.msaa);
+        const uint32_t blur = c.mask & QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY ? c.user.motion_blur_quality
+                              : c.software                                   ? 0u
+                                                                             : 1u;
+        EXPECT_EQ(got.motion_blur_quality, blur);
         KelvoSceneShadowSettings shadows;
         QorRemasterFlight_GetShadows(&shadows);
         EXPECT_EQ(shadows.atlas_size, c.atlas);

@@ -236,9 +236,9 @@ int QorRemaster_GetHdrDesired(void) { return remaster_state.hdr_desired; }
 // ---- Start-up and shutdown --------------------------------------------------------------------
 
 // A software rasterizer draws the HD frame at its shipped levels far too slowly to fly by, so the
-// costly levels the user has not chosen start at their cheapest: SSAO off, no MSAA, and the
-// shadows at the standard option with the lowest atlas, cascade count and filter the shadow
-// settings take. The render scale stays whole: on lavapipe the temporal upscaler's passes at the
+// costly levels the user has not chosen start at their cheapest: SSAO off, no MSAA, no motion
+// blur, and the shadows at the standard option with the lowest atlas, cascade count and filter
+// the shadow settings take. The render scale stays whole: on lavapipe the temporal upscaler's passes at the
 // output size cost more than the smaller frame saves. Said once in the log; nothing is saved, so
 // the same options start at their shipped levels on a graphics card. Returns 1 when the shadows
 // are to be lowered once the options are applied.
@@ -257,6 +257,8 @@ static int choose_software_levels(QorModernVideoOptions *video, const QorRemaste
     const int lower_shadows = !(mask & QOR_VIDEO_PRESENT_SHADOW);
     if (lower_shadows) video->shadow_quality = 0, note("shadows at 2048 with 2 cascades");
     if (!(mask & QOR_VIDEO_PRESENT_MSAA) && video->msaa != 0) video->msaa = 0, note("MSAA off");
+    if (!(mask & QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY) && video->motion_blur_quality != 0)
+        video->motion_blur_quality = 0, note("motion blur off");
     if (used)
         Kelvo_LogInfo(channel, "software rasterizer '%s': HD starts at lower quality (%s); the video options change it",
                       name, chosen);
