@@ -4,8 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "flight/flight.h"
 #include "flight/flight_actions.h"
 #include "gamedata/model/model_type.h"
+#include "host/flight_task.h"
 #include "host/host_config.h"
 #include "host/modern_flight_timing.h"
 #include "host/port.h"
@@ -242,6 +244,7 @@ struct LoopState {
     // The still picture of a front end without the focus is on screen at this window size.
     int still_shown;
     int32_t still_width, still_height;
+    uint64_t drawn_us;  // when the last frame was drawn and presented
 };
 
 // A front end without the focus runs no frames: its picture is presented once, and again only
@@ -255,6 +258,14 @@ static int still_picture_is_shown(const KelvoInputState *in, LoopState *loop)
     loop->still_width = width;
     loop->still_height = height;
     return shown;
+}
+
+// A paused flight still ticks every few milliseconds, but nothing it shows changes faster than the
+// display shows it: its frames are drawn at most once a presentation interval.
+static int paused_flight_frame_waits(const LoopState *loop)
+{
+    if (!QorFlightTask_IsActive() || g_pauseState != 1 || !loop->drawn_us) return 0;
+    return Kelvo_NowUs() - loop->drawn_us < Kelvo_PresentationIntervalUs();
 }
 
 static int key_held(const KelvoInputState *in, int scancode) { return in->key_held[scancode]; }
@@ -315,7 +326,7 @@ void QorEntry_SetFrameOps(const QorFrameOps *ops) { frame_ops = ops ? ops : &pla
 
 static void run_frame_loop(void)
 {
-    LoopState loop = {0, Kelvo_Fullscreen(), 0, 0, 0};
+    LoopState loop = {0, Kelvo_Fullscreen(), 0, 0, 0, 0};
     for (;;) {
         if (loop_should_end()) break;
         uint64_t frame_time = frame_ops->begin_frame();
@@ -334,7 +345,7 @@ static void run_frame_loop(void)
             QorPort_Tick(frame_time);
         if (loop_should_end()) break;
         // A front end that waited for its next frame has nothing new: nothing is drawn again.
-        const int fresh = toggled || loop.paused || !QorPort_OnlyWaited();
+        const int fresh = (toggled || loop.paused || !QorPort_OnlyWaited()) && !paused_flight_frame_waits(&loop);
         // A still picture already on screen needs no HD frame either: the last one stays.
         const int still = fresh && still_picture_is_shown(in, &loop);
         if (fresh && !still) QorRemaster_Frame(frame_time);
@@ -343,6 +354,7 @@ static void run_frame_loop(void)
             Kelvo_RequestFatalRendererError("frame presentation");
             break;
         }
+        if (fresh && !still) loop.drawn_us = Kelvo_NowUs();
         // A paused game has nothing due: sleep until an event (focus, input, quit) or one
         // presentation interval, instead of spinning through empty frames.
         if (loop.paused || QorPort_IsPaused())

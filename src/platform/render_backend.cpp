@@ -363,6 +363,7 @@ int Kelvo_RenderBackendInit(void)
     }
     r->device = device;
     ++device_generation;
+    KelvoRender_DetectDeviceKind();
     read_display_values();
     if (!configure_swapchain(0)) {
         SDL_ReleaseWindowFromGPUDevice(device, g_kelvo.window);

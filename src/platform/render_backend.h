@@ -456,6 +456,8 @@ struct KelvoRenderBackendState {
     uint16_t frame_generation;
     KelvoPixelSlot pixel_slots[KELVO_PIXEL_SLOTS];
     int32_t layer_count, pixel_layer_count;
+    int32_t software_device;  // the device reports itself as a software rasterizer
+    char device_name[256];    // empty where the driver does not tell
 };
 
 // Per-frame counters, zeroed by Kelvo_BeginFrame.
@@ -485,6 +487,10 @@ KelvoTextureFormat Kelvo_SwapchainFormat(void);
 const char *Kelvo_RenderDriverName(void);
 // Changes with every device the backend creates; 0 while there is none.
 uint32_t Kelvo_RenderDeviceGeneration(void);
+// 1 when the device drawn on reports itself as a software rasterizer (a Vulkan device of the CPU
+// type: lavapipe, llvmpipe, SwiftShader), 0 otherwise or without a device; its name, where the
+// driver tells it, goes into `name` (may be null).
+int Kelvo_RenderDeviceIsSoftware(char *name, size_t name_size);
 void Kelvo_GetRenderDataStats(KelvoRenderDataStats *out_stats);
 
 int Kelvo_OutputSupportsHdr(void);

@@ -30,6 +30,9 @@ const KelvoShaderForm *KelvoRender_ShaderForm(void);
 SDL_GPUShader *KelvoRender_LoadShader(const char *stem, int32_t stage, uint32_t samplers, uint32_t uniform_buffers,
                                       uint32_t storage_buffers);
 
+// Finds whether the device just made is a software rasterizer, and its name (once per device).
+void KelvoRender_DetectDeviceKind(void);
+
 // Adds one uniform push to the frame statistics.
 void KelvoRender_CountUniformPush(uint32_t size);
 

@@ -30,9 +30,15 @@ TEST_F(RenderDevice, StartsWithSdrSwapChainAndShutsDownTwiceHarmlessly)
     EXPECT_NE(Kelvo_SwapchainFormat(), 0);
     EXPECT_FLOAT_EQ(Kelvo_OutputSdrContentGamma(), 2.2f);
     EXPECT_EQ(Kelvo_WaitForPresentationSlot(), 1);
+    // The tests draw on lavapipe, which names itself after its rasterizer.
+    char name[256] = "";
+    EXPECT_EQ(Kelvo_RenderDeviceIsSoftware(name, sizeof name), 1);
+    EXPECT_NE(strstr(name, "llvmpipe"), nullptr) << name;
 
     Kelvo_RenderBackendShutdown();
     EXPECT_EQ(g_kelvo.render.device, nullptr);
+    EXPECT_EQ(Kelvo_RenderDeviceIsSoftware(name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
     EXPECT_EQ(r->fullscreen_pipeline_count, 0);
     Kelvo_RenderBackendShutdown();
     EXPECT_STREQ(Kelvo_RenderDriverName(), "unavailable");

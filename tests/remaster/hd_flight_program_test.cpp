@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -833,6 +835,11 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
 {
     velmora_test::ProgramWalk run("1920x1080x24");
     ASSERT_TRUE(run.ok()) << run.error();
+    // The walk reads the scene's targets at the output size: the user's own full render scale
+    // stands over the lower one a software rasterizer starts with.
+    const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings + "/config.yaml") << "video:\n  fsr_upscaling: \"off\"\n";
     display = &run.display();
     walk = HdWalk{};
     const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);

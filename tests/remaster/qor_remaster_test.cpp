@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_config.h"
 #include "host/snapshot/snapshot.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
@@ -43,6 +44,7 @@ struct FakeHost {
     std::vector<std::string> calls;  // command buffers, renders and synchronisation, in order
     KelvoTexture output = {};
     KelvoCommandBuffer command_buffer = {};
+    int software_device = 0;
 };
 FakeHost *host;
 
@@ -96,10 +98,16 @@ KelvoTexture *fake_flight(KelvoCommandBuffer *, const QorSnapshot *, QorRemaster
     return host->flight_fails ? nullptr : &host->output;
 }
 
-const QorRemasterHostOps fake_ops = {fake_pixel_size, fake_now,      fake_serial,   fake_set_classic,
-                                     fake_retained,   fake_snapshot, fake_frame,    fake_safe,
-                                     fake_acquire,    fake_submit,   fake_cancel,   fake_layer,
-                                     fake_hdr,        fake_fatal,    fake_frontend, fake_flight};
+int fake_software(char *name, size_t size)
+{
+    snprintf(name, size, "%s", host->software_device ? "llvmpipe (LLVM 15.0.6, 256 bits)" : "");
+    return host->software_device;
+}
+
+const QorRemasterHostOps fake_ops = {fake_pixel_size, fake_now,     fake_serial, fake_set_classic, fake_retained,
+                                     fake_snapshot,   fake_frame,   fake_safe,   fake_acquire,     fake_submit,
+                                     fake_cancel,     fake_layer,   fake_hdr,    fake_fatal,       fake_frontend,
+                                     fake_flight,     fake_software};
 
 // The HD asset synchronisation, scripted: which needs are set, what the ship batches return,
 // and how often each call ran. A commit clears its need, as a committed generation does.
@@ -510,6 +518,79 @@ TEST_F(RemasterTest, ARendererThatGivesNoOutputIsAFatalRendererError)
         if (k.fatal) {
             EXPECT_EQ(fake.fatal[0], "HD render-target production");
         }
+    }
+}
+
+// On a software rasterizer the start takes the cheapest SSAO, shadow, MSAA and motion-blur levels
+// the user has not chosen, and says so once; the render scale stays whole. On a graphics card the shipped
+// levels stand.
+TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
+{
+    struct Case {
+        const char *name;
+        int software;
+        uint32_t mask;
+        QorModernVideoOptions user;  // only the fields in the mask count
+        uint32_t ssao, shadow, msaa;
+        int32_t atlas, cascades, filter;
+        int said;
+    } cases[] = {
+        {"graphics card", 0, 0, {}, 1, 0, 0, 4096, 4, 2, 0},
+        {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 2048, 2, 0, 1},
+        {"software, all four chosen",
+         1,
+         QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_MSAA |
+             QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY,
+         {0, 2, 1, 0, 2, 1, 0.0f, 0, 0, 0},
+         2,
+         1,
+         2,
+         8192,
+         4,
+         2,
+         0},
+        {"software, SSAO low chosen",
+         1,
+         QOR_VIDEO_PRESENT_SSAO,
+         {0, 1, 0, 0, 0, 0, 0.0f, 0, 0, 0},
+         1,
+         0,
+         0,
+         2048,
+         2,
+         0,
+         1},
+        {"software, standard shadows chosen", 1, QOR_VIDEO_PRESENT_SHADOW, {}, 0, 0, 0, 4096, 4, 2, 1},
+        {"software, FSR chosen", 1, QOR_VIDEO_PRESENT_FSR, {0, 0, 0, 2, 0, 0, 0.0f, 0, 0, 0}, 0, 0, 0, 2048, 2, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QorRemaster_Shutdown();
+        fake.software_device = c.software;
+        QorRemasterInitOptions options = {};
+        options.video = c.user;
+        options.video_presence_mask = c.mask;
+        LogCapture log;
+        ASSERT_EQ(QorRemaster_Init(&options), 1);
+        QorModernVideoOptions got;
+        QorRemaster_GetVideoOptions(&got);
+        EXPECT_EQ(got.ssao_quality, c.ssao);
+        EXPECT_EQ(got.shadow_quality, c.shadow);
+        EXPECT_EQ(got.fsr_upscaling, c.mask & QOR_VIDEO_PRESENT_FSR ? c.user.fsr_upscaling : 0u) << "the scale stays";
+        EXPECT_EQ(got.msaa, c.msaa);
+        const uint32_t blur = c.mask & QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY ? c.user.motion_blur_quality
+                              : c.software                                   ? 0u
+                                                                             : 1u;
+        EXPECT_EQ(got.motion_blur_quality, blur);
+        KelvoSceneShadowSettings shadows;
+        QorRemasterFlight_GetShadows(&shadows);
+        EXPECT_EQ(shadows.atlas_size, c.atlas);
+        EXPECT_EQ(shadows.cascade_count, c.cascades);
+        EXPECT_EQ(shadows.filter_quality, c.filter);
+        EXPECT_EQ(log.Count("software rasterizer 'llvmpipe (LLVM 15.0.6, 256 bits)': HD starts at lower quality"),
+                  c.said);
+        EXPECT_EQ(QorRemaster_Init(&options), 1);
+        EXPECT_EQ(log.Count("HD starts at lower quality"), c.said) << "said once";
     }
 }
 

@@ -6,7 +6,9 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
 #include "gamedata/pilot.h"
+#include "host/frontend_task.h"
 #include "host/main.h"
 #include "host/movie.h"
 #include "host/movie_task.h"
@@ -25,6 +28,7 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/render_backend.h"
+#include "remaster/ui/qor_remaster.h"
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
 #include "rooms/family_transport_room.h"
@@ -384,6 +388,130 @@ TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesBy
     EXPECT_EQ(family_walk.returned, 1) << "the door led to the concourse";
     EXPECT_EQ(run.log().Count("qor.assets", SDL_LOG_PRIORITY_ERROR), 0);
     EXPECT_EQ(run.log().Count("Failed to load"), 0);
+}
+
+// The idle concourse in HD, then in the classic view: the processor time of the whole process
+// (every thread, the software rasterizer's included) over the same span of the walk's clock. A
+// front end that draws only when its picture changes takes a small part of one core in either
+// view; one that redraws or composes every frame takes most of a core or more.
+struct IdleWalk {
+    velmora_test::WalkSteps steps;
+    int phase;         // 0 to the concourse, 1 HD settling, 2 HD measured, 3 fading, 4 classic measured
+    int phase_frames;  // frames in this phase
+    double cpu_from, clock_from;
+    double cpu[2], clock[2];  // HD, classic: processor and clock seconds of the measured span
+    int view[2];
+    int presents, presented[2];  // frames presented so far, and in each measured span
+    int frontend_frames, frontend_ran[2];
+    int present_from, frontend_from;
+    int composed, composed_from, hd_composed[2];  // HD front-end pictures composed
+};
+IdleWalk idle_walk;
+void CountIdlePresent() { ++idle_walk.presents; }
+void CountIdleComposition(int32_t kind, const char *label, void *)
+{
+    idle_walk.composed += kind == KELVO_GPU_DEBUG_PUSH && label && !strcmp(label, "Velmora frontend reconstruction");
+}
+
+const int kIdleSettle = 120, kIdleSpan = 600;
+
+double ProcessCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+double WalkClockSeconds() { return (double)velmora_test::WalkClockNowUs() / 1e6; }
+
+void IdleWalkFrame(KelvoInputState *in)
+{
+    IdleWalk &w = idle_walk;
+    if (!velmora_test::NewWalkFrame(&w.steps, in)) return;
+    if (velmora_test::WalkIntroAndPilotName(in, &w.steps.skip_pressed, &w.steps.name_frames)) return;
+    if (g_screenStates[0].update != Concourse_Update || FrontendScreen_IsModalActive() || !g_pilotData.bytes[0]) return;
+    // The mouse rests over the concourse's floor, clear of every door.
+    velmora_test::PointAtClassic(in, 320, 470);
+    ++w.phase_frames;
+    auto next = [&](int phase) { w.phase = phase, w.phase_frames = 0; };
+    w.frontend_frames += g_qorFrontendFrameRan;
+    auto start = [&] {
+        w.cpu_from = ProcessCpuSeconds(), w.clock_from = WalkClockSeconds();
+        w.present_from = w.presents, w.frontend_from = w.frontend_frames, w.composed_from = w.composed;
+    };
+    auto stop = [&](int k) {
+        w.cpu[k] = ProcessCpuSeconds() - w.cpu_from, w.clock[k] = WalkClockSeconds() - w.clock_from;
+        w.view[k] = QorRemaster_ViewMode();
+        w.presented[k] = w.presents - w.present_from, w.frontend_ran[k] = w.frontend_frames - w.frontend_from;
+        w.hd_composed[k] = w.composed - w.composed_from;
+    };
+    switch (w.phase) {
+        case 0:
+            next(1);
+            break;
+        case 1:
+            if (w.phase_frames < kIdleSettle) break;
+            start();
+            next(2);
+            break;
+        case 2:
+            if (w.phase_frames < kIdleSpan) break;
+            stop(0);
+            velmora_test::PressKey(in, SDL_SCANCODE_F5);
+            next(3);
+            break;
+        case 3:
+            if (w.phase_frames < kIdleSettle) break;
+            start();
+            next(4);
+            break;
+        case 4:
+            if (w.phase_frames < kIdleSpan) break;
+            stop(1);
+            Kelvo_RequestQuit();
+            next(5);
+            break;
+    }
+}
+
+TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
+{
+    velmora_test::ProgramWalk run("1280x720x24");
+    ASSERT_TRUE(run.ok()) << run.error();
+    idle_walk = IdleWalk{};
+    velmora_test::g_walkBeforePresent = CountIdlePresent;
+    Kelvo_SetGpuDebugRecorder(CountIdleComposition, nullptr);
+    const int code = run.Run(IdleWalkFrame, &idle_walk.steps, kMaxFrames);
+    Kelvo_SetGpuDebugRecorder(nullptr, nullptr);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedWithinFrames(idle_walk.steps, "at phase " + std::to_string(idle_walk.phase)));
+    ASSERT_EQ(idle_walk.phase, 5);
+    EXPECT_EQ(idle_walk.view[0], QOR_VIEW_HD);
+    EXPECT_EQ(idle_walk.view[1], QOR_VIEW_CLASSIC);
+    double core[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_GE(idle_walk.clock[k], kIdleSpan / 60.0 - 0.01);
+        core[k] = idle_walk.cpu[k] / idle_walk.clock[k];
+    }
+    printf(
+        "idle concourse: HD %.3f of a core, classic %.3f (%.2f s and %.2f s of processor time over %.1f s and "
+        "%.1f s); presented %d and %d frames, composed %d and %d HD pictures, the front end ran %d and %d\n",
+        core[0], core[1], idle_walk.cpu[0], idle_walk.cpu[1], idle_walk.clock[0], idle_walk.clock[1],
+        idle_walk.presented[0], idle_walk.presented[1], idle_walk.hd_composed[0], idle_walk.hd_composed[1],
+        idle_walk.frontend_ran[0], idle_walk.frontend_ran[1]);
+    // The stars twinkle on every front-end frame (24 a second): a frame is presented for each
+    // picture the front end made, never for a walk frame that only waited.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(idle_walk.frontend_ran[k], 0);
+        EXPECT_LE(idle_walk.presented[k], idle_walk.frontend_ran[k]) << (k ? "classic" : "HD");
+    }
+    EXPECT_LE(idle_walk.hd_composed[0], idle_walk.frontend_ran[0]);
+    // Fully classic, only the pictures that change what later ones build on are composed.
+    EXPECT_LT(idle_walk.hd_composed[1] * 2, idle_walk.frontend_ran[1]) << "HD pictures composed in the classic view";
+    // Side by side in one run: the HD front end's composition over the classic view's frames. A
+    // floor of a twentieth of a core keeps two small figures from failing the ratio.
+    EXPECT_LE(core[0], 1.5 * std::max(core[1], 0.05)) << "the HD front end against the classic one";
+    EXPECT_LT(core[0], 1.0) << "HD";
+    EXPECT_LT(core[1], 1.0) << "classic";
 }
 
 }  // namespace

@@ -10,6 +10,12 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "audio/fsfx.h"
@@ -27,6 +33,8 @@
 #include "net/net_session.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "remaster/flight/flight_settings.h"
+#include "remaster/ui/qor_remaster.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
 #include "support/program_walk.h"
@@ -241,6 +249,113 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
     EXPECT_LT(last, first) << walk.beeps << " beeps: they come closer together as the lock builds";
     EXPECT_EQ(walk.locked_frames, LOCKED_FOR) << "the lock is reached and held";
     EXPECT_EQ(walk.lock_tone_frames, LOCKED_FOR) << "the lock tone holds while locked";
+}
+
+// The escort's frame in HD and in the classic view, side by side in one run at 1280 x 720: the
+// craft held where it flew at the start, looking ahead, so each span draws the same view. What a
+// frame costs is the whole process's processor time (every thread, the software rasterizer's
+// included) over the span's frames. At the levels a software rasterizer starts with, the HD frame
+// costs about 2.4 times the classic one on lavapipe (the shipped levels 5 times): it must stay
+// under 3 times, which the shipped SSAO alone would break.
+struct FrameCostWalk {
+    velmora_test::WalkSteps steps;
+    int flight_frames;
+    int held;
+    int32_t at[3], look[3];
+    double cpu_from;
+    int presents, present_from;
+    double cpu[2];
+    int presented[2], view[2];
+    QorRemasterTemporalStats scale;  // the HD span's render and target sizes
+    QorModernVideoOptions video;
+};
+FrameCostWalk cost_walk;
+void CountCostPresent() { ++cost_walk.presents; }
+
+enum { COST_SETTLE = 120, COST_SPAN = 240, COST_FADE = 180 };
+
+double ProcessCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+void FrameCostFlight(KelvoInputState *in)
+{
+    FrameCostWalk &w = cost_walk;
+    const ObjectSlot *o = LocalCraftSlot();
+    if (!o) return;
+    if (!w.held) {
+        const int16_t *forward = o->mobileObject->axes[OBJECT_AXIS_FORWARD];
+        w.at[0] = o->worldX, w.at[1] = o->worldY, w.at[2] = o->worldZ;
+        for (int i = 0; i < 3; ++i) w.look[i] = w.at[i] + (int32_t)(forward[i] * 4000 / 32768);
+        w.held = 1;
+    }
+    velmora_test::HoldLocalCraftAt(w.at, w.look);
+    const int f = ++w.flight_frames;
+    auto start = [&] { w.cpu_from = ProcessCpuSeconds(), w.present_from = w.presents; };
+    auto stop = [&](int k) {
+        w.cpu[k] = ProcessCpuSeconds() - w.cpu_from, w.presented[k] = w.presents - w.present_from;
+        w.view[k] = QorRemaster_ViewMode();
+        if (!k) QorRemasterFlight_GetTemporalStats(&w.scale), QorRemaster_GetVideoOptions(&w.video);
+    };
+    if (f == COST_SETTLE) start();
+    if (f == COST_SETTLE + COST_SPAN) {
+        stop(0);
+        velmora_test::PressKey(in, SDL_SCANCODE_F5);
+    }
+    if (f == 2 * COST_SETTLE + COST_SPAN + COST_FADE) start();
+    if (f == 2 * COST_SETTLE + 2 * COST_SPAN + COST_FADE) {
+        stop(1);
+        velmora_test::LeaveWalkFlight();
+    }
+}
+
+void FrameCostFrame(KelvoInputState *in)
+{
+    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&cost_walk.steps, in);
+    in->motion_x = in->motion_y = 0;
+    in->frame_number++;
+    if (stage == velmora_test::WALK_FLIGHT && velmora_test::WalkFlightFlies()) FrameCostFlight(in);
+    if (stage == velmora_test::WALK_FRONT_END) velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &cost_walk.steps);
+}
+
+TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsUnderThreeClassicFramesOnASoftwareDevice)
+{
+    velmora_test::ProgramWalk run("1280x720x24");
+    ASSERT_TRUE(run.ok()) << run.error();
+    // VELMORA_FRAME_COST_VIDEO: the user's own video settings for the run ("key: value" pairs
+    // apart by ';'), for the building notes' table; the ratio is then only printed.
+    const char *video = getenv("VELMORA_FRAME_COST_VIDEO");
+    const bool chosen = video && video[0];
+    if (chosen) {
+        const std::string settings = std::string(getenv("XDG_DATA_HOME")) + "/Ostrevan/Velmora";
+        std::filesystem::create_directories(settings);
+        std::string yaml = "video:\n  " + std::string(video) + "\n";
+        for (size_t at; (at = yaml.find(';')) != std::string::npos;) yaml.replace(at, 1, "\n  ");
+        std::ofstream(settings + "/config.yaml") << yaml;
+    }
+    cost_walk = FrameCostWalk{};
+    velmora_test::g_walkBeforePresent = CountCostPresent;
+    const int code = run.Run(FrameCostFrame, &cost_walk.steps, MAX_FRAMES);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedWithinFrames(cost_walk.steps, std::to_string(cost_walk.flight_frames) + " flight frames"));
+    ASSERT_GE(cost_walk.flight_frames, 2 * COST_SETTLE + 2 * COST_SPAN + COST_FADE) << "the flight ended early";
+    EXPECT_EQ(cost_walk.view[0], QOR_VIEW_HD);
+    EXPECT_EQ(cost_walk.view[1], QOR_VIEW_CLASSIC);
+    ASSERT_GT(cost_walk.presented[0], COST_SPAN / 2);
+    ASSERT_GT(cost_walk.presented[1], COST_SPAN / 2);
+    const double hd = cost_walk.cpu[0] / cost_walk.presented[0], classic = cost_walk.cpu[1] / cost_walk.presented[1];
+    const QorModernVideoOptions &v = cost_walk.video;
+    printf(
+        "escort frame at 1280x720 (%s: SSAO %u, shadows %u, FSR %u, MSAA %u; drawn at %dx%d): HD %.1f ms, classic "
+        "%.1f ms of processor time, ratio %.2f\n",
+        chosen ? video : "software device's levels", v.ssao_quality, v.shadow_quality, v.fsr_upscaling, v.msaa,
+        cost_walk.scale.render_width, cost_walk.scale.render_height, hd * 1e3, classic * 1e3, hd / classic);
+    if (!chosen) {
+        EXPECT_LE(hd, 3.0 * classic) << "the HD frame against the classic frame";
+    }
 }
 
 }  // namespace

@@ -615,6 +615,40 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
     return Kelvo_RenderTargetGetTexture(frontend_state.presented);
 }
 
+// What batch_for and surface_event write besides the output: the screen target (mirrored records
+// and the saving events), the external target and the saved regions.
+int QorRemasterFrontend_ChangesKeptTargets(const QorSnapshot *snapshot)
+{
+    if (!snapshot) return 0;
+    if (snapshot->scene_kind != frontend_state.last_scene_kind || frontend_state.clear_pending) return 1;
+    const int restore = snapshot->restore_enabled != 0;
+    auto kept = [restore](uint8_t surface) {
+        return surface == QOR_EMIT_EXTERNAL_BUFFER || surface == QOR_EMIT_OFFSCREEN || !restore;
+    };
+    for (uint32_t i = 0; i < clamp_count(snapshot->draw_count, QOR_SNAPSHOT_MAX_DRAWS); i++)
+        if (kept(snapshot->draws[i].target)) return 1;
+    for (uint32_t i = 0; i < clamp_count(snapshot->paint_count, QOR_SNAPSHOT_MAX_PAINTS); i++)
+        if (kept(snapshot->paints[i].target)) return 1;
+    for (uint32_t i = 0; i < clamp_count(snapshot->glyph_count, QOR_SNAPSHOT_MAX_GLYPHS); i++)
+        if (kept(snapshot->glyphs[i].target)) return 1;
+    for (uint32_t i = 0; i < clamp_count(snapshot->preview_count, QOR_SNAPSHOT_MAX_PREVIEWS); i++)
+        if (snapshot->previews[i].target != QOR_EMIT_EXTERNAL_BUFFER && kept(snapshot->previews[i].target)) return 1;
+    for (uint32_t i = 0; i < clamp_count(snapshot->surface_event_count, QOR_SNAPSHOT_MAX_SURFACE_EVENTS); i++) {
+        switch (snapshot->surface_events[i].kind) {
+            case QOR_SURFACE_RESTORED:
+            case QOR_SURFACE_PRESENTED:
+                break;
+            case QOR_SURFACE_BACK_CLEARED:
+            case QOR_SURFACE_BRIEFING_SELECTION:
+                if (!restore) return 1;
+                break;
+            default:
+                return 1;
+        }
+    }
+    return 0;
+}
+
 int QorRemasterFrontend_CopyForPresentation(KelvoCommandBuffer *command_buffer, KelvoTexture *drawn,
                                             KelvoTexture *presented, const char *failure)
 {

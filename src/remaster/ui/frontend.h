@@ -26,6 +26,9 @@ struct QorRemasterAssets;
 KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot,
                                          QorRemasterAssets *assets, int32_t width, int32_t height);
 void QorRemasterFrontend_Shutdown(void);
+// 1 when drawing the snapshot would change what later frames build on (the screen and external
+// targets, the saved regions, a scene change's clear), not only the picture it hands back.
+int QorRemasterFrontend_ChangesKeptTargets(const QorSnapshot *snapshot);
 // Copies a drawn sRGB target's bytes into a plain 8-bit target of its size, the form in which a
 // picture is presented at the classic frame's brightness; 0 (with `failure` set on the command
 // buffer) when the copy cannot be recorded.

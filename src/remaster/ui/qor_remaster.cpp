@@ -90,6 +90,7 @@ static const QorRemasterHostOps real_ops = {
     Kelvo_RequestFatalRendererError,
     QorRemasterFrontend_Render,
     QorRemasterFlight_Render,
+    Kelvo_RenderDeviceIsSoftware,
 };
 static const QorRemasterHostOps *ops = &real_ops;
 
@@ -234,6 +235,46 @@ int QorRemaster_GetHdrDesired(void) { return remaster_state.hdr_desired; }
 
 // ---- Start-up and shutdown --------------------------------------------------------------------
 
+// A software rasterizer draws the HD frame at its shipped levels far too slowly to fly by, so the
+// costly levels the user has not chosen start at their cheapest: SSAO off, no MSAA, no motion
+// blur, and the shadows at the standard option with the lowest atlas, cascade count and filter
+// the shadow settings take. The render scale stays whole: on lavapipe the temporal upscaler's passes at the
+// output size cost more than the smaller frame saves. Said once in the log; nothing is saved, so
+// the same options start at their shipped levels on a graphics card. Returns 1 when the shadows
+// are to be lowered once the options are applied.
+static int choose_software_levels(QorModernVideoOptions *video, const QorRemasterInitOptions *options)
+{
+    const uint32_t mask = options->video_presence_mask;
+    char name[256] = "";
+    if (!ops->render_device_is_software || !ops->render_device_is_software(name, sizeof name)) return 0;
+    char chosen[160] = "";
+    size_t used = 0;
+    auto note = [&](const char *what) {
+        int n = snprintf(chosen + used, sizeof chosen - used, "%s%s", used ? ", " : "", what);
+        if (n > 0) used = used + (size_t)n < sizeof chosen ? used + (size_t)n : sizeof chosen - 1;
+    };
+    if (!(mask & QOR_VIDEO_PRESENT_SSAO) && video->ssao_quality != 0) video->ssao_quality = 0, note("SSAO off");
+    const int lower_shadows = !(mask & QOR_VIDEO_PRESENT_SHADOW);
+    if (lower_shadows) video->shadow_quality = 0, note("shadows at 2048 with 2 cascades");
+    if (!(mask & QOR_VIDEO_PRESENT_MSAA) && video->msaa != 0) video->msaa = 0, note("MSAA off");
+    if (!(mask & QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY) && video->motion_blur_quality != 0)
+        video->motion_blur_quality = 0, note("motion blur off");
+    if (used)
+        Kelvo_LogInfo(channel, "software rasterizer '%s': HD starts at lower quality (%s); the video options change it",
+                      name, chosen);
+    return lower_shadows;
+}
+
+static void lower_shadows(void)
+{
+    KelvoSceneShadowSettings shadows;
+    QorRemasterFlight_GetShadows(&shadows);
+    shadows.atlas_size = 2048;
+    shadows.cascade_count = 2;
+    shadows.filter_quality = 0;
+    QorRemasterFlight_SetShadows(&shadows);
+}
+
 // The configured overrides over the current options; FSR and MSAA exclude each other, MSAA last.
 static void apply_configured_video(const QorRemasterInitOptions *options)
 {
@@ -241,6 +282,7 @@ static void apply_configured_video(const QorRemasterInitOptions *options)
     QorRemaster_GetVideoOptions(&video);
     const QorModernVideoOptions *v = &options->video;
     uint32_t mask = options->video_presence_mask;
+    const int software_shadows = choose_software_levels(&video, options);
     if (mask & QOR_VIDEO_PRESENT_SSAO) video.ssao_quality = v->ssao_quality;
     if (mask & QOR_VIDEO_PRESENT_SHADOW) video.shadow_quality = v->shadow_quality;
     if (mask & QOR_VIDEO_PRESENT_FSR) {
@@ -257,6 +299,7 @@ static void apply_configured_video(const QorRemasterInitOptions *options)
     if (mask & QOR_VIDEO_PRESENT_SDR_GAMMA) video.sdr_content_gamma = v->sdr_content_gamma;
     if (mask & QOR_VIDEO_PRESENT_PAPER_WHITE) video.paper_white_nits = v->paper_white_nits;
     QorRemaster_SetVideoOptions(&video);
+    if (software_shadows) lower_shadows();
 }
 
 static int finish_init(int result)
@@ -751,6 +794,14 @@ void QorRemaster_Frame(uint64_t frame_time_us)
             }
         }
     }
+
+    // A front end shown fully classic would compose an HD picture no one sees. Only a tick that
+    // changes what later pictures build on is still drawn; the others stay unconsumed, so the
+    // frame after the view turns back to HD draws anew.
+    const int frontend_kind = kind == SCENE_FRONTEND || kind == SCENE_FLIGHT_LOADING || kind == SCENE_MODAL;
+    if (frontend_kind && remaster_state.view_mode == QOR_VIEW_CLASSIC && remaster_state.ramp.current <= 0.0f &&
+        !remaster_state.switch_deferred && !QorRemasterFrontend_ChangesKeptTargets(snapshot))
+        fully_classic = 1;
 
     if (!fully_classic) {
         int draw = 0, transition = 0;

@@ -3,6 +3,7 @@
 // and the modern video options. Main thread only; it reads only the committed snapshot.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "options/modern_video_options.h"
@@ -61,6 +62,8 @@ struct QorRemasterHostOps {
                                      QorRemasterAssets *assets, int32_t width, int32_t height);
     KelvoTexture *(*render_flight)(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot,
                                    QorRemasterAssets *assets, int32_t width, int32_t height, int32_t direct);
+    // Null: a hardware device.
+    int (*render_device_is_software)(char *name, size_t name_size);
 };
 // Null puts the real services back.
 void QorRemaster_SetHostOps(const QorRemasterHostOps *ops);
