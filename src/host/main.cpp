@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "flight/flight_actions.h"
+#include "ai/pai_report.h"
 #include "gamedata/model/model_type.h"
 #include "host/host_config.h"
 #include "host/modern_flight_timing.h"
@@ -410,7 +411,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     }
     configure_modern_options();
     // The object-type tables ship with the program; a broken file names its line.
-    if (!ModelType_LoadTypeData("gamedata/model_types.txt", error, sizeof error)) {
+    if (!ModelType_LoadTypeData("gamedata/model_types.txt", error, sizeof error) ||
+        !pai_LoadPlanReports("gamedata/plan_reports.txt", error, sizeof error)) {
         report_startup_failure(error);
         QorRemaster_Shutdown();
         Kelvo_Shutdown();
