@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "flight/flight_actions.h"
 #include "ai/pai_report.h"
+#include "flight/flight_actions.h"
 #include "gamedata/model/model_type.h"
 #include "host/host_config.h"
 #include "host/modern_flight_timing.h"
