@@ -56,12 +56,9 @@ int pai_LoadPlanReportText(const char *path, char *text, char *error, size_t cap
     pai_ResetPlanReports();
     int32_t line = 0;
     int header = 0;
-    for (char *next = text; next && *next;) {
-        char *cur = next;
-        next = strchr(cur, '\n');
-        if (next) *next++ = 0;
+    char *next = text;
+    for (char *cur; (cur = KelvoVfs_NextTextLine(&next));) {
         line++;
-        cur[strcspn(cur, "\r#")] = 0;
         if (!cur[strspn(cur, " \t")]) continue;
         if (!header) {
             if (strcmp(cur, "velmora-plan-reports 1") != 0)

@@ -589,6 +589,17 @@ char *KelvoVfs_ReadAllText(KelvoVfs *vfs, int root, const char *path, uint64_t m
     return text;
 }
 
+char *KelvoVfs_NextTextLine(char **next)
+{
+    char *cur = *next;
+    if (!cur || !*cur) return nullptr;
+    char *end = strchr(cur, '\n');
+    if (end) *end++ = 0;
+    *next = end;
+    cur[strcspn(cur, "\r#")] = 0;
+    return cur;
+}
+
 int KelvoVfs_WriteAllAtomic(KelvoVfs *vfs, int root, const char *path, const void *data, uint64_t size)
 {
     if (!vfs || !path || !path[0] || root == KELVO_VFS_ROOT_RESOURCES || (!data && size)) return 0;

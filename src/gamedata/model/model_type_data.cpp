@@ -245,12 +245,9 @@ int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t
     ModelType_ResetTables();
     int32_t line = 0;
     int header = 0;
-    for (char *next = text; next && *next;) {
-        char *cur = next;
-        next = strchr(cur, '\n');
-        if (next) *next++ = 0;
+    char *next = text;
+    for (char *cur; (cur = KelvoVfs_NextTextLine(&next));) {
         line++;
-        cur[strcspn(cur, "\r#")] = 0;
         if (!header) {
             if (!cur[strspn(cur, " \t")]) continue;
             if (strcmp(cur, "velmora-model-types 1") != 0) {
