@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "ai/pai.h"
+#include "ai/pai_report.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "classic_render/backdrop.h"
@@ -500,6 +501,7 @@ static void phase_setup(void)
     if (!g_flightCommand.no_pilot) Mission_SyncPilotNetworkPlayersToSessionSlots();
     pai_loadplans("paiplan");
     pai_cacheBuiltinPlanIds();
+    pai_ApplyPlanReports();
     QorFlightTask_InitProjectionAndPalette();
     g_messageLogWriteIndex = 0xFFFF;
     g_messageLogTotalCount = 0;

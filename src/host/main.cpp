@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "ai/pai_report.h"
 #include "flight/flight.h"
 #include "flight/flight_actions.h"
 #include "gamedata/model/model_type.h"
@@ -422,7 +423,8 @@ extern "C" int SDL_main(int argc, char *argv[])
     }
     configure_modern_options();
     // The object-type tables ship with the program; a broken file names its line.
-    if (!ModelType_LoadTypeData("gamedata/model_types.txt", error, sizeof error)) {
+    if (!ModelType_LoadTypeData("gamedata/model_types.txt", error, sizeof error) ||
+        !pai_LoadPlanReports("gamedata/plan_reports.txt", error, sizeof error)) {
         report_startup_failure(error);
         QorRemaster_Shutdown();
         Kelvo_Shutdown();

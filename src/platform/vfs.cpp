@@ -575,6 +575,31 @@ int KelvoVfs_ReadAll(KelvoVfs *vfs, int root, const char *path, uint64_t max_siz
     return 1;
 }
 
+char *KelvoVfs_ReadAllText(KelvoVfs *vfs, int root, const char *path, uint64_t max_size)
+{
+    void *data = nullptr;
+    uint64_t size = 0;
+    if (!KelvoVfs_ReadAll(vfs, root, path, max_size, &data, &size)) return nullptr;
+    char *text = (char *)realloc(data, (size_t)size + 1);
+    if (!text) {
+        free(data);
+        return nullptr;
+    }
+    text[size] = 0;
+    return text;
+}
+
+char *KelvoVfs_NextTextLine(char **next)
+{
+    char *cur = *next;
+    if (!cur || !*cur) return nullptr;
+    char *end = strchr(cur, '\n');
+    if (end) *end++ = 0;
+    *next = end;
+    cur[strcspn(cur, "\r#")] = 0;
+    return cur;
+}
+
 int KelvoVfs_WriteAllAtomic(KelvoVfs *vfs, int root, const char *path, const void *data, uint64_t size)
 {
     if (!vfs || !path || !path[0] || root == KELVO_VFS_ROOT_RESOURCES || (!data && size)) return 0;

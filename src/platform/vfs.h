@@ -132,6 +132,11 @@ int KelvoVfs_Flush(KelvoVfsFile *file);
 int KelvoVfs_Close(KelvoVfsFile *file);
 // The data comes from the standard heap (no terminating zero); free it with free().
 int KelvoVfs_ReadAll(KelvoVfs *vfs, int root, const char *path, uint64_t max_size, void **out_data, uint64_t *out_size);
+// The whole file as a zero-terminated text from the standard heap; free it with free().
+char *KelvoVfs_ReadAllText(KelvoVfs *vfs, int root, const char *path, uint64_t max_size);
+// Cuts the next line off a text read in place (its "#" comment and line end removed) and moves
+// `next` past it; null at the end of the text.
+char *KelvoVfs_NextTextLine(char **next);
 // Writes path + ".tmp" and renames it over the path; the old file survives any failure.
 int KelvoVfs_WriteAllAtomic(KelvoVfs *vfs, int root, const char *path, const void *data, uint64_t size);
 

@@ -4,7 +4,8 @@
 // change the speed, the mouse (mouse flight is on in the shipped settings) turns the fighter and
 // its left button fires, while the input history holds at most two local frames. Then 'r'
 // targets the nearest enemy fighter, 'w' selects the missiles and the cross-hair is held on the
-// target: the seeker beeps come closer together until the lock tone holds.
+// target: the seeker beeps come closer together until the lock tone holds. Then 'w' goes back to
+// the lasers and the fire button, held on the raider from behind, brings its shields or hull down.
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
@@ -59,7 +60,8 @@ enum {
     WARHEADS = 484,    // 'w' every 4 frames until the missiles are selected
     HOLD_FROM = 500,   // the cross-hair held on the target, until the lock
     LOCK_BY = 1400,    // given up by then
-    LOCKED_FOR = 30,   // frames of the held lock before leaving
+    LOCKED_FOR = 30,   // frames of the held lock before the lasers
+    LASERS_FOR = 360,  // frames of laser fire on the raider at the most
 };
 enum { SEEKER_BEEP = 76, LOCK_TONE = 77, HOLD_DISTANCE = 3000, BEEPS_KEPT = 32 };
 
@@ -84,6 +86,10 @@ struct ControlsWalk {
     // outside the panel.
     std::string cmd_text;
     int cmd_glyphs_outside;
+    // The lasers on the raider: from the frame the lock was held, the shots fired and hits made
+    // until the first hit, and the raider's strength before and with that hit.
+    int lasers_from, lasers_selected, laser_shots, laser_hits;
+    int32_t strength_before_hit, strength_after_hit;
 };
 ControlsWalk walk;
 
@@ -142,8 +148,47 @@ void ReadTargetingComputer()
     }
 }
 
+// What the raider has left: its shields and its hull.
+int32_t TargetStrength(const CraftRecord *c)
+{
+    return c->shieldBank[0] + c->shieldBank[1] + (c->hullStrength - c->hullDamage);
+}
+
+// After the lock: 'w' until the lasers are up, then the fire button held with the cross-hair on
+// the raider until a bolt of the player's hits it (the player's laser hits count up), or the frames
+// are used up. The raider's strength is read the frame before that hit and the frame of it.
+void LaserFrame(KelvoInputState *in, int f)
+{
+    PlayerRecord *p = &g_players[g_localPlayer & 7];
+    const CraftRecord *t = Object_LiveCraft(walk.target);
+    if (!t || !HoldOnTarget() || f - walk.lasers_from >= LASERS_FOR) {
+        walk.leave_at = f;
+        velmora_test::LeaveWalkFlight();
+        return;
+    }
+    if (p->warheadMode) {
+        if ((f - walk.lasers_from) % 4 == 0) velmora_test::PressKey(in, SDL_SCANCODE_W);
+        return;
+    }
+    if (!walk.lasers_selected) {
+        walk.lasers_selected = 1;
+        walk.laser_shots = p->laserShotsFired;
+        walk.laser_hits = p->laserHits;
+    }
+    if (p->laserHits > walk.laser_hits) {
+        walk.strength_after_hit = TargetStrength(t);
+        walk.laser_shots = p->laserShotsFired - walk.laser_shots;
+        walk.laser_hits = p->laserHits - walk.laser_hits;
+        walk.leave_at = f;
+        velmora_test::LeaveWalkFlight();
+        return;
+    }
+    walk.strength_before_hit = TargetStrength(t);
+    in->buttons_held = 1u << 0;
+}
+
 // After the controls: 'r', 'w' until the missiles are up, then the hold until the lock tone has
-// held for a while.
+// held for a while; then the lasers.
 void LockFrame(KelvoInputState *in, int f)
 {
     PlayerRecord *p = &g_players[g_localPlayer & 7];
@@ -157,13 +202,16 @@ void LockFrame(KelvoInputState *in, int f)
         walk.last_beep_sequence = g_nextSoundInstanceSeq - 1;  // the beeps from here on
     }
     if (f < HOLD_FROM || walk.leave_at) return;
+    if (walk.lasers_from) return LaserFrame(in, f);
     if (p->lockState == 3) {
         walk.locked_frames++;
         walk.lock_tone_frames += Sound_CountPlayingInstances(g_sfxIds[LOCK_TONE]) > 0;
     } else {
         CountSeekerBeeps();
     }
-    if (!HoldOnTarget() || walk.locked_frames >= LOCKED_FOR || f >= LOCK_BY) {
+    if (walk.locked_frames >= LOCKED_FOR) {
+        walk.lasers_from = f + 1;
+    } else if (!HoldOnTarget() || f >= LOCK_BY) {
         walk.leave_at = f;
         velmora_test::LeaveWalkFlight();
     }
@@ -249,6 +297,12 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
     EXPECT_LT(last, first) << walk.beeps << " beeps: they come closer together as the lock builds";
     EXPECT_EQ(walk.locked_frames, LOCKED_FOR) << "the lock is reached and held";
     EXPECT_EQ(walk.lock_tone_frames, LOCKED_FOR) << "the lock tone holds while locked";
+    // The lasers.
+    ASSERT_TRUE(walk.lasers_selected) << "'w' never went back to the lasers";
+    ASSERT_GT(walk.laser_hits, 0) << "no bolt of the player's hit in " << walk.leave_at - walk.lasers_from
+                                  << " frames of fire";
+    EXPECT_LT(walk.strength_after_hit, walk.strength_before_hit) << "the hit brings the raider's shields or hull down";
+    EXPECT_GT(walk.laser_shots, 0) << "the hit came from the player's lasers";
 }
 
 // The escort's frame in HD and in the classic view, side by side in one run at 1280 x 720: the

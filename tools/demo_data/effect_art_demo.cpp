@@ -23,6 +23,9 @@ enum {
     // Not a divisor of 2, 4, 6 or 8: the station's five rings start on frames 2k mod this, so each
     // of rings 1 to 4 starts on a frame of its own.
     RING_FRAMES = 10,
+    TUNNEL_GROUP = 3051,
+    TUNNEL_SIZE = 64,
+    TUNNEL_FRAMES = 8,
 };
 
 // One burst: its frames and the three colours from its core to its rim.
@@ -231,6 +234,27 @@ formats::DatImage shock_ring(int f)
     return image;
 }
 
+// The hyperspace tunnel's wall (texture type 238): blue-white streaks running along it, each
+// frame a step further, so the looping frames flow past the craft.
+formats::DatImage tunnel_wall(int f)
+{
+    formats::DatImage image;
+    image.width = image.height = TUNNEL_SIZE;
+    image.group_id = TUNNEL_GROUP, image.image_id = (uint16_t)(f + 1);
+    image.palette = {240, 250, 255, 150, 190, 255, 60, 90, 200, 10, 20, 70};
+    for (int y = 0; y < TUNNEL_SIZE; ++y)
+        for (int x = 0; x < TUNNEL_SIZE; ++x) {
+            const float along = (float)((y + f * TUNNEL_SIZE / TUNNEL_FRAMES) % TUNNEL_SIZE) / (float)TUNNEL_SIZE;
+            const float streak =
+                0.5f + 0.5f * sinf(2.0f * (float)M_PI * (x * 5.0f / (float)TUNNEL_SIZE + along * 0.5f));
+            const float flicker = jitter(x, (y + f * 8) % TUNNEL_SIZE, 0);
+            const float light = streak * (0.7f + 0.3f * flicker);
+            const uint8_t colour = light > 0.9f ? 0 : light > 0.65f ? 1 : light > 0.35f ? 2 : 3;
+            image.pixels.push_back({colour, 255});
+        }
+    return image;
+}
+
 }  // namespace
 
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
@@ -248,6 +272,9 @@ std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
     formats::DatGroup rings = {RING_GROUP, {}};
     for (int f = 0; f < RING_FRAMES; ++f) rings.images.push_back(shock_ring(f));
     groups.push_back(rings);
+    formats::DatGroup tunnel = {TUNNEL_GROUP, {}};
+    for (int f = 0; f < TUNNEL_FRAMES; ++f) tunnel.images.push_back(tunnel_wall(f));
+    groups.push_back(tunnel);
     for (int k = 0; k < (int)(sizeof k_bursts / sizeof k_bursts[0]); ++k) {
         formats::DatGroup g = {(int16_t)(FIRST_GROUP + k), {}};
         for (int f = 0; f < k_bursts[k].frames; ++f) g.images.push_back(frame(k_bursts[k], g.group_id, f));

@@ -245,12 +245,9 @@ int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t
     ModelType_ResetTables();
     int32_t line = 0;
     int header = 0;
-    for (char *next = text; next && *next;) {
-        char *cur = next;
-        next = strchr(cur, '\n');
-        if (next) *next++ = 0;
+    char *next = text;
+    for (char *cur; (cur = KelvoVfs_NextTextLine(&next));) {
         line++;
-        cur[strcspn(cur, "\r#")] = 0;
         if (!header) {
             if (!cur[strspn(cur, " \t")]) continue;
             if (strcmp(cur, "velmora-model-types 1") != 0) {
@@ -273,20 +270,11 @@ int ModelType_LoadTypeDataText(const char *path, char *text, char *error, size_t
 
 int ModelType_LoadTypeData(const char *path, char *error, size_t cap)
 {
-    void *data = nullptr;
-    uint64_t size = 0;
-    if (!KelvoVfs_ReadAll(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, path, 1u << 22, &data, &size)) {
+    char *text = KelvoVfs_ReadAllText(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, path, 1u << 22);
+    if (!text) {
         ModelType_ResetTables();
         return fail(error, cap, path, 0, "cannot read the type data", nullptr);
     }
-    char *text = (char *)malloc(size + 1);
-    if (!text) {
-        free(data);
-        return fail(error, cap, path, 0, "out of memory", nullptr);
-    }
-    memcpy(text, data, size);
-    text[size] = 0;
-    free(data);
     int ok = ModelType_LoadTypeDataText(path, text, error, cap);
     free(text);
     return ok;

@@ -1,0 +1,260 @@
+// The data the running program asks for is there: every object type a flight creates or looks
+// up by number has its row in the shipped type data with the figures its caller reads, and its
+// model or sprite in the demo data; the sound lists the flight loads are there; every plan of the
+// demo's plan file has a report-in message, and that message and the other texts the flight
+// reads by number exist in the demo's string tables. A unit test that sets a row by hand passes
+// while the program on its data shows nothing; this check fails instead and names what is missing.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/pai.h"
+#include "ai/pai_plan.h"
+#include "ai/pai_report.h"
+#include "audio/fsfx.h"
+#include "classic_render/engine_glow.h"
+#include "classic_render/render_scene_model.h"
+#include "flight/fe_disk_io.h"
+#include "gamedata/linez.h"
+#include "gamedata/model/model_def.h"
+#include "gamedata/model/model_type.h"
+#include "gamedata/object_type.h"
+#include "gamedata/sprite_resource.h"
+#include "gamedata/string_table.h"
+#include "host/runtime/file_io.h"
+#include "mission/object.h"
+#include "platform/kelvo.h"
+#include "support/scratch_dir.h"
+#include "support/shipped_type_data.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The types callers pass as literals, each listed once with the caller that reads it.
+struct LiteralType {
+    int32_t type;
+    const char *caller;
+};
+const LiteralType k_literalTypes[] = {
+    {ENGINE_GLOW_SPRITE_TYPE, "classic_render/engine_glow.h: the engine glows and the lens flares"},
+    {MODEL_TYPE_HYPERSPACE_TUNNEL, "gamedata/model/model_type.h: the hyperspace tunnel"},
+    {239, "flight/flight_render.cpp: the HUD's points and markers"},
+    {420, "hud/hud_threat.cpp: the threat arrow"},
+    {549, "remaster/ui/hud.h: the shield gauge's silhouettes"},
+};
+
+// Types the code creates that the demo data does not give yet: the warheads (no warhead models
+// in the demo's FlightModels, so a launched warhead has no row, no figures and draws nothing).
+// The check fails once one of them has data, so that the list only shrinks.
+const int32_t k_knownGaps[] = {286, 287, 291, 292, 293, 294, 295, 296};
+
+bool is_known_gap(int32_t type)
+{
+    for (int32_t t : k_knownGaps)
+        if (t == type) return true;
+    return false;
+}
+
+// The in-flight messages the HUD and the radio read by number (besides the report-in words).
+const struct {
+    int32_t id;
+    const char *caller;
+} k_literalMessages[] = {
+    {120, "mission/hyperspace: a craft jumps"},
+    {121, "the buoy prompt"},
+    {141, "hud/hud_message.cpp: a numbered craft reports"},
+    {142, "hud/hud_message.cpp: a craft reports"},
+    {181, "hud/hud_message.cpp: a numbered craft reports in"},
+    {182, "hud/hud_message.cpp: a craft reports in"},
+};
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The demo data, written once for the process, with the shipped type data and plan reports read.
+class DataCompleteness : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = velmora_test::ScratchFolder("completeness");
+        written_ = velmora_test::WriteDemoData(folder_) == 1;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(written_) << "the demo data was not written";
+        ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, folder_.c_str()));
+        // The game names its files in any case and with backslashes, as the flight opens them.
+        ASSERT_TRUE(KelvoVfs_SetRootOptions(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, 1));
+        File_SetVfs(Kelvo_GetVfs());
+        char error[256] = {};
+        ASSERT_EQ(velmora_test::LoadShippedTypeData(error, sizeof error), 1) << error;
+        std::string reports = read_file(velmora_test::BinaryDir() + "/resources/gamedata/plan_reports.txt");
+        ASSERT_EQ(pai_LoadPlanReportText("plan_reports.txt", reports.data(), error, sizeof error), 1) << error;
+    }
+    void TearDown() override
+    {
+        pai_ResetPlanReports();
+        pai_ResetPlans();
+        SpriteResource_FreeGroups();
+        ModelType_ResetTables();
+    }
+    static std::string folder_;
+    static bool written_;
+};
+std::string DataCompleteness::folder_;
+bool DataCompleteness::written_;
+
+// The object types a flight creates: the craft map, what each craft's definition fires and
+// launches, the warheads of the flight groups' codes, and the literal types above.
+std::vector<std::pair<int32_t, std::string>> flight_types()
+{
+    std::vector<std::pair<int32_t, std::string>> types;
+    std::set<int32_t> seen;
+    auto add = [&](int32_t type, const std::string &why) {
+        // Laser bolts draw from the projectile tables, not from a type row.
+        if (type >= PROJECTILE_FIRST_TYPE && type < PROJECTILE_FIRST_TYPE + 6) return;
+        if (type > 0 && type < MODEL_TYPE_COUNT && seen.insert(type).second) types.push_back({type, why});
+    };
+    for (int32_t c = 0; c < CRAFT_TYPE_COUNT; c++) {
+        const int32_t t = g_objectTypeTables[c];
+        // The map also names types no demo mission flies (rows left empty); a row that is there
+        // must carry what craft creation reads.
+        if (!t || !g_modelTypeTable[t].kind_flags) continue;
+        add(t, "craft type " + std::to_string(c) + " (the craft map)");
+        const int32_t def = GetModelIndexFromType(t);
+        if (def < 0 || def >= MODEL_DEF_COUNT) continue;
+        // Laser groups (kinds 1 and 2) fire bolts the projectile tables draw; the others fire types.
+        for (int32_t g = 0; g < 3; g++)
+            if (g_modelDefs[def].group_kind[g] > 2)
+                add(g_modelDefs[def].group_weapon_type[g], "the weapon group of definition " + std::to_string(def));
+        for (int16_t l : g_modelDefs[def].launcherType) add(l, "the launcher of definition " + std::to_string(def));
+    }
+    for (uint16_t w : g_warheadTypeIds) add(w, "mission/mission_craft.cpp: g_warheadTypeIds");
+    for (const LiteralType &l : k_literalTypes) add(l.type, l.caller);
+    return types;
+}
+
+// The model file a named OPT type loads: line `line` of its craft list.
+std::string list_model_file(int32_t list, int32_t line)
+{
+    const char *const lists[] = {g_feDiskIoFileNames[0], g_feDiskIoFileNames[1]};
+    if (list < 0 || list > 1) return "";
+    KelvoVfsFile *f = File_Open(KELVO_VFS_ROOT_GAME_DATA, lists[list], "rb");
+    if (!f) return "";
+    char text[256];
+    std::string found;
+    for (int32_t n = 0; File_ReadLine(f, text, sizeof text); n++) {
+        if (n != line) continue;
+        found = text;
+        break;
+    }
+    File_Close(f);
+    while (!found.empty() && (found.back() == '\r' || found.back() == '\n' || found.back() == ' ')) found.pop_back();
+    return found;
+}
+
+TEST_F(DataCompleteness, EveryFlightTypeHasItsRowAndItsModelOrSprite)
+{
+    ASSERT_EQ(SpriteResource_LoadCatalog("Resdata.txt"), 0);
+    const auto types = flight_types();
+    ASSERT_GT(types.size(), 10u) << "the code's tables name the flight's types";
+    for (const auto &[type, why] : types) {
+        SCOPED_TRACE("object type " + std::to_string(type) + ", " + why);
+        const ModelTypeEntry &e = g_modelTypeTable[type];
+        if (is_known_gap(type)) {
+            EXPECT_EQ(e.kind_flags, 0) << "the type has data now: take it off k_knownGaps";
+            continue;
+        }
+        ASSERT_NE(e.kind_flags, 0) << "no row in model_types.txt";
+        if (e.kind_flags & MODEL_KIND_TEXTURE) {
+            EXPECT_GT(SpriteResource_GetGroupSpriteCount(e.list), 0) << "no sprites in group " << e.list;
+            continue;
+        }
+        if (!(e.kind_flags & MODEL_KIND_OPT)) continue;
+        ASSERT_NE(e.model_def, 0xFFFF) << "no model definition";
+        const ModelDef &d = g_modelDefs[e.model_def];
+        EXPECT_TRUE(d.hull_strength > 0 || d.shield_strength > 0) << "definition " << e.model_def << " has no hull";
+        if (e.list_flags & MODEL_LIST_NAMED) {
+            const std::string file = list_model_file(e.list, e.line);
+            ASSERT_FALSE(file.empty()) << "no line " << e.line << " in craft list " << e.list;
+            EXPECT_EQ(File_Exists(KELVO_VFS_ROOT_GAME_DATA, file.c_str()), 1) << "no model " << file;
+        }
+    }
+}
+
+// The craft that fly have the figures the target box, the engine glows and the tech library read.
+TEST_F(DataCompleteness, FlyingCraftHaveEngineStrengthAndTurnFigures)
+{
+    int32_t checked = 0;
+    for (int32_t c = 0; c < CRAFT_TYPE_COUNT; c++) {
+        const int32_t def = GetModelIndexFromType(g_objectTypeTables[c]);
+        if (!g_objectTypeTables[c] || def < 0 || def >= MODEL_DEF_COUNT) continue;
+        const ModelDef &d = g_modelDefs[def];
+        if (d.speed == 0) continue;  // stations and containers do not fly
+        SCOPED_TRACE("craft type " + std::to_string(c) + ", definition " + std::to_string(def));
+        EXPECT_NE(d.engineEmitterStrength, 0) << "no emitter_strength";
+        EXPECT_NE(d.turnRates[0] + d.turnRates[1], 0) << "no turn_rate1-2";
+        checked++;
+    }
+    EXPECT_GE(checked, 4);
+}
+
+// Every line of the sound lists the demo's flights load names a sound in both quality folders.
+TEST_F(DataCompleteness, TheSoundListsTheFlightLoadsResolve)
+{
+    for (const FeDiskIoFile list : {FEDISKIO_FILE_SFX_BLAST, FEDISKIO_FILE_SFX_HANGAR, FEDISKIO_FILE_SFX_STATION}) {
+        SCOPED_TRACE(g_feDiskIoFileNames[list]);
+        KelvoVfsFile *f = File_Open(KELVO_VFS_ROOT_GAME_DATA, g_feDiskIoFileNames[list], "rb");
+        ASSERT_NE(f, nullptr) << "no sound list";
+        char line[256];
+        int32_t lines = 0;
+        while (File_ReadLine(f, line, sizeof line)) {
+            line[strcspn(line, "\r\n")] = 0;
+            char name[32];
+            if (!fsfx_ParseSfxListLine(line, name, sizeof name, nullptr, nullptr)) continue;
+            lines++;
+            for (const FeDiskIoFile folder : {FEDISKIO_FILE_SFX_HIGH_RES, FEDISKIO_FILE_SFX_LOW_RES}) {
+                const std::string wave = std::string(g_feDiskIoFileNames[folder]) + name + ".wav";
+                EXPECT_EQ(File_Exists(KELVO_VFS_ROOT_GAME_DATA, wave.c_str()), 1) << "no sound " << wave;
+            }
+        }
+        File_Close(f);
+        EXPECT_GT(lines, 0) << "an empty sound list";
+    }
+}
+
+// Every plan of the demo's plan file answers a report-in with a message the demo's texts have.
+TEST_F(DataCompleteness, EveryPlanHasAReportMessageTheTextsHold)
+{
+    ASSERT_EQ(pai_loadplans("paiplan"), 1);
+    ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
+    char reason[256] = {};
+    ASSERT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 0) << reason;
+    pai_ApplyPlanReports();
+    ASSERT_GT(g_planCount, 100);
+    for (int32_t id = 0; id < PAI_MAX_PLANS; id++) {
+        if (!g_planTable[id].name[0]) continue;
+        SCOPED_TRACE(std::string("plan ") + g_planTable[id].name);
+        const uint8_t message = g_planReportMessageIdByPlanId[id];
+        ASSERT_NE(message, 0) << "no row in plan_reports.txt";
+        ASSERT_NE(g_strInFlightMessages[message], nullptr);
+        EXPECT_STRNE(g_strInFlightMessages[message], "") << "in-flight message " << (int)message << " is empty";
+    }
+    for (const auto &m : k_literalMessages) {
+        SCOPED_TRACE(m.caller);
+        ASSERT_NE(g_strInFlightMessages[m.id], nullptr);
+        EXPECT_STRNE(g_strInFlightMessages[m.id], "") << "in-flight message " << m.id << " is empty";
+    }
+}
+
+}  // namespace
