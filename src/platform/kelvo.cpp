@@ -72,7 +72,9 @@ int Kelvo_Init(const KelvoInitDesc *desc)
     int started = SDL_Init(flags);
     for (int attempt = 1; !started && attempt < 3; ++attempt) {
         Kelvo_LogWarn("kelvo", "SDL_Init failed (%s); trying again", SDL_GetError());
-        SDL_Quit();
+        // Only the subsystems: a whole SDL_Quit would also drop the hints and SDL's copy of the
+        // environment the next try must read.
+        SDL_QuitSubSystem(flags);
         SDL_Delay(100 * attempt);
         started = SDL_Init(flags);
     }

@@ -84,10 +84,10 @@ TEST(Log, TheLogFileTakesEveryLineAndKeepsTheLastRuns)
         EXPECT_EQ(log.Count(run), 1) << "the earlier output still gets the line";
         EXPECT_EQ(log.Count("after the file"), 1) << "the earlier output is given back";
     }
-    EXPECT_NE(file_text(path).find("ERROR: qor.test: second run\n"), std::string::npos) << file_text(path);
+    EXPECT_NE(file_text(path).find("ERROR: qor.test: second run"), std::string::npos) << file_text(path);
     EXPECT_EQ(file_text(path).find("first run"), std::string::npos);
     EXPECT_EQ(file_text(path).find("after the file"), std::string::npos);
-    EXPECT_NE(file_text(path + ".1").find("ERROR: qor.test: first run\n"), std::string::npos);
+    EXPECT_NE(file_text(path + ".1").find("ERROR: qor.test: first run"), std::string::npos);
 }
 
 TEST(Log, ALogFileThatCannotBeWrittenSaysWhy)

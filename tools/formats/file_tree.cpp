@@ -9,8 +9,19 @@ namespace formats {
 
 int MakeFolders(const std::string &folder)
 {
-    // SDL's UTF-8 form makes the parents too, with the path's own letters on every system.
-    return !folder.empty() && SDL_CreateDirectory(folder.c_str()) ? 1 : 0;
+    // Each missing folder on the way, made by SDL's UTF-8 form; the walk is the tool's own, for
+    // SDL's stops at a path that starts with a separator on Windows ("/work/..." under Wine).
+    SDL_PathInfo info;
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/' && folder[at] != '\\') continue;
+        const std::string part = folder.substr(0, at);
+        if (SDL_GetPathInfo(part.c_str(), &info)) {
+            if (info.type != SDL_PATHTYPE_DIRECTORY) return 0;
+            continue;
+        }
+        if (!SDL_CreateDirectory(part.c_str())) return 0;
+    }
+    return !folder.empty();
 }
 
 int WriteFile(const std::string &root, const std::string &relative, const std::vector<uint8_t> &bytes)
