@@ -1,6 +1,7 @@
 // The game data, the remastered assets and the user folder in folders whose names hold letters
 // outside every local code page (é, ü, ß, a space and a CJK letter): each is read and written
-// there as at a plain path. On Windows this is the C runtime's narrow path that lost them.
+// there as at a plain path: the demo tool writes the game data there, the readers read it. On
+// Windows this is the C runtime's narrow path that lost them.
 #include <SDL3/SDL_filesystem.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,36 +18,17 @@ namespace {
 
 using velmora_test::TempDir;
 
-struct TreeCopy {
-    std::string from, to;
-    int ok = 1;
-};
-
-// Copies a folder's tree through SDL's UTF-8 functions.
-SDL_EnumerationResult copy_entry(void *userdata, const char *dirname, const char *fname)
-{
-    TreeCopy *copy = (TreeCopy *)userdata;
-    const std::string from = std::string(dirname) + fname;
-    const std::string to = copy->to + "/" + from.substr(copy->from.size() + 1);
-    SDL_PathInfo info;
-    if (!SDL_GetPathInfo(from.c_str(), &info)) return copy->ok = 0, SDL_ENUM_FAILURE;
-    if (info.type == SDL_PATHTYPE_DIRECTORY) {
-        if (!SDL_CreateDirectory(to.c_str()) || !SDL_EnumerateDirectory(from.c_str(), copy_entry, copy))
-            return copy->ok = 0, SDL_ENUM_FAILURE;
-    } else if (!SDL_CopyFile(from.c_str(), to.c_str())) {
-        return copy->ok = 0, SDL_ENUM_FAILURE;
-    }
-    return SDL_ENUM_CONTINUE;
-}
-
 class UnicodePaths : public ::testing::Test {
    protected:
     void SetUp() override
     {
-        ASSERT_TRUE(velmora_test::WriteDemoData(plain.path()));
-        ASSERT_TRUE(SDL_CreateDirectory(data.c_str())) << SDL_GetError();
-        TreeCopy copy{plain.path(), data};
-        ASSERT_TRUE(SDL_EnumerateDirectory(plain.path().c_str(), copy_entry, &copy) && copy.ok) << SDL_GetError();
+        // The demo tool writes the data there itself, the folder named on its command line.
+        const char *tool = getenv("VELMORA_DEMO_TOOL");
+        std::string output;
+        ASSERT_EQ(
+            velmora_test::RunCommand({tool ? tool : velmora_test::BinaryDir() + "/velmora_demo_data", data}, &output),
+            0)
+            << output;
     }
     TempDir plain, dir;
     const std::string data = dir.Join(
