@@ -9,8 +9,7 @@
 
 #if defined(_WIN32)
 #include <wchar.h>
-// Windows' narrow-path functions refuse more than this many UTF-16 units without the long-path
-// prefix.
+// Windows refuses paths of more than this many UTF-16 units unless its long paths are turned on.
 static const size_t kWindowsPathUnits = 259;
 #endif
 
@@ -73,18 +72,21 @@ FILE *Kelvo_OpenHostFile(const char *path, const char *mode, char *reason, size_
     wchar_t *wide_mode = wide(mode);
     FILE *file = nullptr;
     int error = ENOMEM;
-    if (wide_path && wide_mode && wcslen(wide_path) > kWindowsPathUnits) {
-        error = ENAMETOOLONG;
-    } else if (wide_path && wide_mode) {
+    size_t units = 0;
+    if (wide_path && wide_mode) {
+        units = wcslen(wide_path);
         file = _wfopen(wide_path, wide_mode);
         error = errno;
     }
     SDL_free(wide_path);
     SDL_free(wide_mode);
     if (file) return file;
-    if (error == ENAMETOOLONG)
-        return refuse(error, reason, reason_size, "the file path is too long for Windows (at most 259 letters): %s",
-                      path);
+    // Windows without its long paths turned on refuses a longer path as if it were missing: the
+    // reason says so, the error stays the system's.
+    if (units > kWindowsPathUnits)
+        return refuse(error, reason, reason_size,
+                      "%s: %s (longer than the 259 letters Windows takes without its long paths)", path,
+                      strerror(error));
 #else
     FILE *file = fopen(path, mode);
     if (file) return file;

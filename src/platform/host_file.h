@@ -7,8 +7,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
-// The longest host path, in bytes with its terminator, that the program accepts (Windows takes
-// fewer letters without its long-path prefix; the open says so).
+// The longest host path, in bytes with its terminator, that the program accepts (a Windows
+// without its long paths takes fewer letters; the open's reason then says so).
 #define KELVO_HOST_PATH_MAX 1024
 
 // Opens `path` with the C runtime's mode text ("rb", "wb", "w", "ab", ...). Null when the path is
