@@ -62,8 +62,8 @@ FILE *Kelvo_OpenHostFile(const char *path, const char *mode, char *reason, size_
     // An invalid path is not repeated in the reason, which would carry its broken bytes on.
     if (!Kelvo_IsValidUtf8(path)) return refuse(EILSEQ, reason, reason_size, "the file path is not valid UTF-8");
     if (strlen(path) >= KELVO_HOST_PATH_MAX)
-        return refuse(ENAMETOOLONG, reason, reason_size, "the file path is too long (at most 1023 bytes): %.64s...",
-                      path);
+        return refuse(ENAMETOOLONG, reason, reason_size, "the file path is too long (at most %d bytes): %.64s...",
+                      KELVO_HOST_PATH_MAX - 1, path);
     SDL_PathInfo info;
     if (SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_DIRECTORY)
         return refuse(EISDIR, reason, reason_size, "%s: is a folder, not a file", path);

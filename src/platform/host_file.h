@@ -7,9 +7,9 @@
 #include <stddef.h>
 #include <stdio.h>
 
-// The longest host path, in bytes with its terminator, that the program accepts (a Windows
-// without its long paths takes fewer letters; the open's reason then says so).
-#define KELVO_HOST_PATH_MAX 1024
+// The longest host path, in bytes with its terminator, that the program accepts: Linux's own
+// limit (a Windows without its long paths takes fewer letters; the open's reason then says so).
+#define KELVO_HOST_PATH_MAX 4096
 
 // Opens `path` with the C runtime's mode text ("rb", "wb", "w", "ab", ...). Null when the path is
 // null, empty, not valid UTF-8, too long for the system or a folder, or when the system refuses
