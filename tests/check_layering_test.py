@@ -50,6 +50,16 @@ CASES = [
                                                 "remaster/flight/f.cpp": "float c = atan2f(a, b);\n"}, 0),
     ("a named math exception", {"combat/starfield.cpp": "double a = acos(c);\n"}, 0),
     ("a math exception no longer needed", {"combat/starfield.cpp": "double a = 1.0;\n"}, 1),
+    # Every path's letters: files are opened through the platform layer.
+    ("the remastered assets calling fopen", {"remaster/ui/assets.cpp": 'FILE *f = fopen(path, "rb");\n'}, 1),
+    ("std::fopen in the textures", {"assets/ktx2.cpp": 'FILE *f = std::fopen(p, "wb");\n'}, 1),
+    ("an input stream in the runtime", {"host/runtime/r.cpp": "std::ifstream in(path);\n"}, 1),
+    ("an output stream in the front end", {"frontend/f.cpp": "std::ofstream out(path, std::ios::binary);\n"}, 1),
+    ("freopen in the host", {"host/h.cpp": 'freopen(name, "w", stderr);\n'}, 1),
+    ("the platform layer opening files itself", {"platform/host_file.cpp": 'FILE *f = fopen(path, mode);\n'}, 0),
+    ("the host-file opener, other names, comments and strings",
+     {"assets/a.cpp": 'FILE *f = Kelvo_OpenHostFile(p, "rb", r, n); MxResFopen(p, "rb"); s.fopen(p);\n'
+                      '// fopen(path) is not called here\nconst char *t = "std::ifstream";\n'}, 0),
 ]
 
 failed = 0
@@ -90,5 +100,18 @@ with tempfile.TemporaryDirectory() as root:
         got = check_layering.check(root)
     if got != 1 or check_layering.MATH_RULE not in err.getvalue() or "options/orientation.cpp:3" not in err.getvalue():
         print(f"FAIL the planted atan2f: result {got}, message {err.getvalue()!r}")
+        failed += 1
+
+# A plain fopen planted in the remastered assets fails with a message that names the file's line
+# and the rule.
+with tempfile.TemporaryDirectory() as root:
+    os.makedirs(os.path.join(root, "remaster", "ui"))
+    with open(os.path.join(root, "remaster", "ui", "assets.cpp"), "w") as handle:
+        handle.write('#include <stdio.h>\n\nFILE *open_it(const char *p) { return fopen(p, "rb"); }\n')
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        got = check_layering.check(root)
+    if got != 1 or check_layering.FILE_RULE not in err.getvalue() or "remaster/ui/assets.cpp:3" not in err.getvalue():
+        print(f"FAIL the planted fopen: result {got}, message {err.getvalue()!r}")
         failed += 1
 sys.exit(1 if failed else 0)

@@ -14,6 +14,11 @@ the world or a written file (SAME_WORLD) calls a transcendental function of the 
 arctangent, power, logarithm, ...), whose last bit differs between glibc and the mingw-w64
 runtime; they call host/runtime/sim_math.h instead. Every file that still may is listed in
 MATH_EXCEPTIONS with its reason.
+
+A fourth rule keeps every path's letters: outside the platform layer no file opens a file by its
+path with the C runtime's fopen or the C++ file streams, which read a path in Windows' local code
+page; they call platform/host_file.h or the virtual file system instead. Every file that still may
+is listed in FILE_EXCEPTIONS with its reason.
 """
 import os
 import re
@@ -154,6 +159,20 @@ MATH_EXCEPTIONS = {
     "combat/starfield.cpp": "the star field's bins and the hyperspace streaks' angles are only drawn",
 }
 
+FILE_RULE = "every path's letters: files are opened through platform/host_file.h or the virtual file system"
+# A file opened by its path: the C runtime's openers (std:: too) and the C++ file streams.
+PATH_OPEN = re.compile(r"(?<![\w.>])(?:std::|::)?(fopen|freopen|_wfopen|_wfreopen|fopen_s)\s*\(|"
+                       r"(?<![\w.>])((?:std::)?(?:basic_)?[io]?fstream)\b")
+# file: why it may still open a file by its path itself.
+FILE_EXCEPTIONS = {}
+
+
+def path_opens(text):
+    """The openers of a file by its path that the code calls, with their line numbers."""
+    code = NOT_CODE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+    return [(code.count("\n", 0, m.start()) + 1, m.group(1) or m.group(2)) for m in PATH_OPEN.finditer(code)]
+
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -207,6 +226,7 @@ def check(src):
     used = set()
     seam_used = set()
     math_used = set()
+    file_used = set()
     for f in sorted(files):
         here = room_of(f, rooms)
         with open(os.path.join(src, f), encoding="utf-8", errors="replace") as handle:
@@ -218,6 +238,13 @@ def check(src):
             elif calls:
                 for line, name in calls:
                     failures.append(f"{f}:{line}: calls {name}(), which breaks {MATH_RULE}")
+        if room_of(f, rooms) != "platform":
+            opens = path_opens(text)
+            if opens and f in FILE_EXCEPTIONS:
+                file_used.add(f)
+            else:
+                for line, name in opens:
+                    failures.append(f"{f}:{line}: opens a file with {name}, which breaks {FILE_RULE}")
         for header in INCLUDE.findall(text):
             if "/" not in header:
                 continue  # a file of the same folder
@@ -251,8 +278,12 @@ def check(src):
     for stale in sorted(set(MATH_EXCEPTIONS) - math_used):
         if stale in files:
             failures.append(f"math exception no longer needed: {stale} calls no C-library transcendental")
+    for stale in sorted(set(FILE_EXCEPTIONS) - file_used):
+        if stale in files:
+            failures.append(f"file exception no longer needed: {stale} opens no file by its path")
     if failures:
-        print("layering: includes that break the order of the rooms, or calls that break the same world:",
+        print("layering: includes that break the order of the rooms, or calls that break the same world "
+              "or a path's letters:",
               file=sys.stderr)
         for line in failures:
             print("  " + line, file=sys.stderr)

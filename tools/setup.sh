@@ -21,8 +21,6 @@ packages=(
     libopenal-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libzstd-dev libyaml-dev libcjson-dev libstb-dev
-    # the typeface the demo data's fonts and labels are rasterised from
-    fonts-dejavu-core
     glslang-tools mesa-vulkan-drivers libvulkan-dev
     xvfb xauth xorriso
     # the folder picker and message boxes without a desktop portal

@@ -8,6 +8,8 @@
 
 #include "assets/gltf_mesh.h"
 
+#include "platform/host_file.h"
+
 // Text that grows as it is written; `failed` once an allocation fails.
 struct JsonOut {
     char *text;
@@ -560,12 +562,12 @@ bool Kelvo_GltfWriteFile(const cgltf_data *data, const char *path, int glb)
     if (ok) {
         memcpy(temp, path, len);
         memcpy(temp + len, ".part", 6);
-        FILE *file = fopen(temp, "wb");
+        FILE *file = Kelvo_OpenHostFile(temp, "wb", nullptr, 0);
         ok = file && fwrite(bytes, 1, size, file) == size;
         if (file && fclose(file) != 0) ok = false;
         // SDL's rename replaces an existing file on every system; the C runtime's fails on Windows.
         if (ok) ok = SDL_RenamePath(temp, path);
-        if (!ok) remove(temp);
+        if (!ok) SDL_RemovePath(temp);
     }
     free(temp);
     free(bytes);

@@ -7,6 +7,7 @@
 #include <zstd.h>
 
 #include "assets/block_codec.h"
+#include "platform/host_file.h"
 #include "platform/image.h"
 #include "platform/log.h"
 
@@ -189,7 +190,7 @@ uint8_t *Kelvo_ReadDiskFile(const char *path, size_t *out_size)
 {
     *out_size = 0;
     if (!path) return nullptr;
-    FILE *f = fopen(path, "rb");
+    FILE *f = Kelvo_OpenHostFile(path, "rb", nullptr, 0);
     if (!f) return nullptr;
     uint8_t *data = nullptr;
     long size = -1;
@@ -270,7 +271,7 @@ static bool write_file_block(const char *path, const uint8_t *bytes, size_t size
     if (!temp) return false;
     memcpy(temp, path, len);
     memcpy(temp + len, ".part", 6);
-    FILE *file = fopen(temp, "wb");
+    FILE *file = Kelvo_OpenHostFile(temp, "wb", nullptr, 0);
     if (!file) {
         fprintf(stderr, "[ktx2-write] open %s failed\n", path);
         free(temp);
@@ -285,7 +286,7 @@ static bool write_file_block(const char *path, const uint8_t *bytes, size_t size
         fprintf(stderr, "[ktx2-write] open %s failed\n", path);
         ok = false;
     }
-    if (!ok) remove(temp);
+    if (!ok) SDL_RemovePath(temp);
     free(temp);
     return ok;
 }
@@ -674,9 +675,8 @@ bool read_png_rgba(const char *path, uint8_t **out_pixels, int32_t *out_width, i
         return false;
     }
     int w = 0, h = 0, channels = 0;
-    FILE *file = fopen(path, "rb");
+    FILE *file = Kelvo_OpenHostFile(path, "rb", message, message_size);
     if (!file) {
-        if (message && message_size) snprintf(message, message_size, "%s: can't fopen", path);
         return false;
     }
     // The stated size is checked before stb allocates for it: deflate packs at most 1,032 bytes

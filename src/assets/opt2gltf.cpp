@@ -11,6 +11,7 @@
 
 #include "assets/gltf_write.h"
 #include "assets/mesh_normals.h"
+#include "platform/host_file.h"
 #include "platform/log.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -1146,6 +1147,29 @@ static void join(char *out, size_t size, const char *directory, const char *file
     snprintf(out, size, "%s%s%s", directory, n && directory[n - 1] == '/' ? "" : "/", file);
 }
 
+struct PngOutput {
+    FILE *file;
+    bool ok;
+};
+
+static void write_png_bytes(void *context, void *data, int size)
+{
+    PngOutput *out = (PngOutput *)context;
+    if (size > 0 && fwrite(data, 1, (size_t)size, out->file) != (size_t)size) out->ok = false;
+}
+
+// The PNG through the platform's opener, so a folder with any letters takes it.
+static bool write_png_file(const char *path, const OptGltfImageView &view)
+{
+    PngOutput out = {Kelvo_OpenHostFile(path, "wb", nullptr, 0), true};
+    if (!out.file) return false;
+    if (!stbi_write_png_to_func(write_png_bytes, &out, (int)view.width, (int)view.height, 4, view.pixels,
+                                (int)view.width * 4))
+        out.ok = false;
+    if (fclose(out.file) != 0) out.ok = false;
+    return out.ok;
+}
+
 bool OptGltf_WriteFiles(const OptGltf *d, const char *directory, const char *name)
 {
     if (!d || !directory || !name) return false;
@@ -1159,7 +1183,7 @@ bool OptGltf_WriteFiles(const OptGltf *d, const char *directory, const char *nam
         const OptGltfImageView &view = d->image_views[i];
         if (!d->images[i].uri || !view.pixels) continue;
         join(path, sizeof path, directory, d->images[i].uri);
-        if (!stbi_write_png(path, (int)view.width, (int)view.height, 4, view.pixels, (int)view.width * 4)) {
+        if (!write_png_file(path, view)) {
             fprintf(stderr, "opt2gltf: cannot write '%s'\n", path);
             return false;
         }
@@ -1167,7 +1191,7 @@ bool OptGltf_WriteFiles(const OptGltf *d, const char *directory, const char *nam
     char file[1024];
     snprintf(file, sizeof file, "%s.bin", name);
     join(path, sizeof path, directory, file);
-    FILE *bin = fopen(path, "wb");
+    FILE *bin = Kelvo_OpenHostFile(path, "wb", nullptr, 0);
     bool written = bin && (d->bin_size == 0 || fwrite(d->bin, 1, d->bin_size, bin) == d->bin_size);
     if (bin && fclose(bin) != 0) written = false;
     if (!written) {

@@ -1,10 +1,13 @@
 #include "assets/opt_model.h"
 
 #include <SDL3/SDL_stdinc.h>
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "platform/host_file.h"
 
 namespace {
 
@@ -647,9 +650,10 @@ OptReaderModel *opt_load_memory(const void *bytes, size_t size, char *message)
 OptReaderModel *opt_load_file(const char *path, char *message)
 {
     if (message) message[0] = 0;
-    FILE *file = path ? fopen(path, "rb") : nullptr;
+    FILE *file = Kelvo_OpenHostFile(path, "rb", nullptr, 0);
     if (!file) {
-        if (message) snprintf(message, OPT_READER_MESSAGE_SIZE, "cannot open '%s'", path ? path : "");
+        if (message)
+            snprintf(message, OPT_READER_MESSAGE_SIZE, "cannot open '%s': %s", path ? path : "", strerror(errno));
         return nullptr;
     }
     long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;

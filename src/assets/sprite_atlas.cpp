@@ -11,6 +11,7 @@
 #include <yaml.h>
 
 #include "platform/config_file.h"
+#include "platform/host_file.h"
 #include "platform/log.h"
 #include "platform/numeric.h"
 
@@ -237,9 +238,10 @@ bool Kelvo_SpriteAtlasLoad(KelvoSpriteAtlas *atlas, const char *path)
     if (!atlas) return false;
     memset(atlas, 0, sizeof *atlas);
     if (!path) return false;
-    FILE *f = fopen(path, "rb");
+    char reason[1200];
+    FILE *f = Kelvo_OpenHostFile(path, "rb", reason, sizeof reason);
     if (!f) {
-        Kelvo_LogError(kChannel, "[atlas] cannot open %s", path);
+        Kelvo_LogError(kChannel, "[atlas] cannot open %s", reason);
         return false;
     }
     yaml_parser_t parser;
@@ -351,9 +353,10 @@ bool Kelvo_SpriteAtlasSave(const KelvoSpriteAtlas *atlas, const char *path, char
         snprintf(message, message_size, "path too long");
         return false;
     }
-    FILE *f = fopen(tmp, "w");
+    char reason[1200];
+    FILE *f = Kelvo_OpenHostFile(tmp, "w", reason, sizeof reason);
     if (!f) {
-        snprintf(message, message_size, "open %s: %s", tmp, strerror(errno));
+        snprintf(message, message_size, "open %s", reason);
         return false;
     }
     bool written = WriteAll(f, atlas) && fflush(f) == 0;

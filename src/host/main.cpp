@@ -366,22 +366,19 @@ static void run_frame_loop(void)
     }
 }
 
-extern "C" int SDL_main(int argc, char *argv[])
+static int run_program(const QorLaunchOptions &options)
 {
-    static QorLaunchOptions options;
     char error[1024] = "";
-    if (!QorLaunchOptions_Parse(argc, argv, &options, error, sizeof error)) {
-        Kelvo_LogError("qor.config", "%s", error);
-        return 2;
-    }
-    if (options.show_usage) {
-        fputs(g_qorLaunchUsage, stdout);
-        return 0;
-    }
-
     KelvoInitDesc desc;
     fill_init_desc(&options, &desc);
-    if (!Kelvo_Init(&desc)) return 1;
+    if (!Kelvo_Init(&desc)) {
+        char reason[1024];
+        if (!Kelvo_InitFailureReason(reason, sizeof reason)) Kelvo_CopyString(reason, sizeof reason, "no reason given");
+        char text[1200];
+        snprintf(text, sizeof text, "Velmora could not start: %s.", reason);
+        report_startup_failure(text);
+        return 1;
+    }
 
     KelvoVfs *vfs = Kelvo_GetVfs();
     if (!QorHostConfig_Load(vfs, &host_config, error, sizeof error)) {
@@ -416,7 +413,7 @@ extern "C" int SDL_main(int argc, char *argv[])
 
     QorRemasterInitOptions remaster_options = host_config.remaster;
     if (!QorRemaster_Init(&remaster_options)) {
-        Kelvo_FatalError("Velmora", "Required remaster resources could not be loaded. See the log for details.");
+        report_startup_failure("Required remaster resources could not be loaded. See the log for details.");
         QorRemaster_Shutdown();
         Kelvo_Shutdown();
         return 1;
@@ -446,5 +443,27 @@ extern "C" int SDL_main(int argc, char *argv[])
     QorRemaster_Shutdown();
     QorPort_Shutdown();
     Kelvo_Shutdown();
+    return exit_code;
+}
+
+extern "C" int SDL_main(int argc, char *argv[])
+{
+    static QorLaunchOptions options;
+    char error[1024] = "";
+    if (!QorLaunchOptions_Parse(argc, argv, &options, error, sizeof error)) {
+        Kelvo_LogError("qor.config", "%s", error);
+        return 2;
+    }
+    if (options.show_usage) {
+        fputs(g_qorLaunchUsage, stdout);
+        return 0;
+    }
+#if defined(_WIN32)
+    // Windows' program has no console: its log goes to the user folder, the last run's kept.
+    if (!Kelvo_StartUserLogFile("Ostrevan", "Velmora", "velmora.log", error, sizeof error))
+        Kelvo_LogWarn("qor.config", "no log file: %s", error);
+#endif
+    int exit_code = run_program(options);
+    Kelvo_StopLogFile();
     return exit_code;
 }

@@ -31,6 +31,21 @@ void Kelvo_CopyString(char *dest, size_t size, const char *src)
     snprintf(dest, size, "%s", src ? src : "");
 }
 
+// Why the last start failed, for the program's message box.
+static char init_failure[1024];
+
+static int init_failed(const char *what, const char *detail)
+{
+    snprintf(init_failure, sizeof init_failure, "%s (%s)", what, detail && detail[0] ? detail : "no detail");
+    return 0;
+}
+
+int Kelvo_InitFailureReason(char *out, size_t size)
+{
+    Kelvo_CopyString(out, size, init_failure);
+    return init_failure[0] ? 1 : 0;
+}
+
 static int resolve_application_folder(const char *what, const char *relative, char *out, size_t size)
 {
     if (Kelvo_ApplicationPath(relative, out, size)) return 1;
@@ -41,6 +56,7 @@ static int resolve_application_folder(const char *what, const char *relative, ch
 int Kelvo_Init(const KelvoInitDesc *desc)
 {
     if (g_kelvo.initialised) return 1;
+    init_failure[0] = 0;
 
     memset(&g_kelvo, 0, sizeof g_kelvo);
     memcpy(g_kelvo.clear_color, default_clear_color, sizeof g_kelvo.clear_color);
@@ -56,21 +72,24 @@ int Kelvo_Init(const KelvoInitDesc *desc)
     int started = SDL_Init(flags);
     for (int attempt = 1; !started && attempt < 3; ++attempt) {
         Kelvo_LogWarn("kelvo", "SDL_Init failed (%s); trying again", SDL_GetError());
-        SDL_Quit();
+        // Only the subsystems: a whole SDL_Quit would also drop the hints and SDL's copy of the
+        // environment the next try must read.
+        SDL_QuitSubSystem(flags);
         SDL_Delay(100 * attempt);
         started = SDL_Init(flags);
     }
     if (!started) {
         Kelvo_LogError("kelvo", "SDL_Init failed: %s", SDL_GetError());
-        return 0;
+        return init_failed("no window can be opened: the video system did not start", SDL_GetError());
     }
     if (!desc || !desc->shader_folder || !desc->shader_folder[0]) {
         Kelvo_LogError("kelvo", "application-relative %s path is not configured", "shader");
         SDL_Quit();
-        return 0;
+        return init_failed("the program's shader folder is not configured", nullptr);
     }
     if (!resolve_application_folder("shader", desc->shader_folder, g_kelvo.shader_folder,
                                     sizeof g_kelvo.shader_folder)) {
+        init_failed("the program's shader folder could not be found", SDL_GetError());
         SDL_Quit();
         return 0;
     }
@@ -80,6 +99,7 @@ int Kelvo_Init(const KelvoInitDesc *desc)
     if ((!copy.resource_root_override || !copy.resource_root_override[0]) && copy.resource_folder &&
         copy.resource_folder[0]) {
         if (!resolve_application_folder("resource", copy.resource_folder, resource_folder, sizeof resource_folder)) {
+            init_failed("the program's resource folder could not be found", SDL_GetError());
             SDL_Quit();
             return 0;
         }
@@ -87,11 +107,13 @@ int Kelvo_Init(const KelvoInitDesc *desc)
     }
 
     if (!Kelvo_WindowInit(&copy)) {
+        init_failed("no window could be opened", SDL_GetError());
         SDL_Quit();
         return 0;
     }
     SDL_PumpEvents();
     if (!Kelvo_RenderBackendInit()) {
+        init_failed("no GPU driver could be started (the program draws through Vulkan)", g_kelvo.last_render_error);
         Kelvo_WindowShutdown();
         SDL_Quit();
         return 0;
@@ -148,6 +170,13 @@ KelvoVfs *Kelvo_GetVfs(void) { return &g_kelvo.vfs; }
 int Kelvo_FatalError(const char *title, const char *text)
 {
     static const KelvoMessageBoxButton ok_button = {0, "OK", 1, 1};
+    // Where a log file is written (Windows' program has no console), the box says where to look.
+    char with_log[4096];
+    const char *log = Kelvo_LogFilePath();
+    if (log[0]) {
+        snprintf(with_log, sizeof with_log, "%s\n\nThe log of this run is %s", text ? text : "Fatal error", log);
+        text = with_log;
+    }
     KelvoMessageBoxDesc box = {KELVO_MESSAGEBOX_ERROR, title ? title : "Kelvo", text ? text : "Fatal error", &ok_button,
                                1};
     return Kelvo_ShowMessageBox(&box, nullptr);

@@ -65,6 +65,8 @@ struct KelvoPlatform {
 extern KelvoPlatform g_kelvo;
 
 int Kelvo_Init(const KelvoInitDesc *desc);
+// After a failed Kelvo_Init: why it failed, as a player can read it (1), or an empty text (0).
+int Kelvo_InitFailureReason(char *out, size_t size);
 void Kelvo_Shutdown(void);
 void Kelvo_RequestQuit(void);
 // Queues a quit event from any thread; 0 when the platform is not up or is shutting down.

@@ -170,6 +170,20 @@ TEST_F(MovieTest, ManifestReplacementsAndMissingMovies)
     EXPECT_EQ(QorMovieTask_IsActive(), 0);
 }
 
+// The options datapad's opening and closing films are in the demo data: each plays to its end.
+TEST_F(MovieTest, TheDemoDataHasTheDatapadsFilms)
+{
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    ASSERT_EQ(KelvoVfs_SetRootOptions(vfs, KELVO_VFS_ROOT_GAME_DATA, 1), 1);
+    for (const char *film : {"datapad", "dpclose"}) {
+        velmora_test::LogCapture log;
+        ASSERT_EQ(Movie_Play(film, 0), 1) << film;
+        EXPECT_GT(PlayOut(), 0) << film;
+        EXPECT_EQ(QorMovieTask_GetResult(), 1) << film;
+        EXPECT_EQ(log.Count("was not found"), 0) << film;
+    }
+}
+
 TEST_F(MovieTest, CorruptMovieEndsTheTaskWithFailure)
 {
     WriteText("MOVIES/bad.SNM", std::string(3000, '\x47'));

@@ -283,6 +283,11 @@ TEST(ConcourseProgram, EveryRoomOpensTheDatapadWhoseSettingsAreKeptAndQuittingAs
     EXPECT_EQ(room_walk.quit_asks, 2) << "each exit from the concourse's datapad asked";
     EXPECT_GE(room_walk.answered_no, 40) << "no kept the concourse running";
     EXPECT_EQ(room_walk.answered_yes, 1) << "the program ended only after yes";
+    // The demo data has the datapad's opening and closing films: each opening and close plays one.
+    for (const char *film : {"datapad", "dpclose"}) {
+        EXPECT_EQ(run.log().Count(std::string("Movie asset '") + film + "' was not found"), 0) << film;
+        EXPECT_GE(run.log().Count(std::string("Playing '") + film + "' from MOVIES/"), 5) << film;
+    }
 }
 
 // The family room as a new pilot finds it: the concourse's robot opens it, its monitor shows the

@@ -9,6 +9,9 @@
 //   velmora_demo_data --remembers-game-data <settings folder>
 //     exit 0 when the config.yaml there names a game-data folder (or cannot be read, so the
 //     program must decide), 1 when it names none; tools/run.sh passes the demo folder only then.
+// Where SDL has a main of its own (Windows), the folder named on the command line comes in
+// UTF-8 with all its letters, not in the local code page.
+#include <SDL3/SDL_main.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>

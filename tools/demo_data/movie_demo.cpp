@@ -89,5 +89,10 @@ int DemoData_WriteMovies(const std::string &root)
     // The film room's pod opening, before the list of films.
     static const Film pod = {"FILM ROOM", "Recorded flights", 24};
     ok = ok && write_film(root, "POD", pod, 0);
+    // The options datapad's opening and closing films: a few frames each, so a player's keys
+    // reach the datapad at once.
+    static const Film datapad = {"OPTIONS", "", 2};
+    ok = ok && write_film(root, "DATAPAD", datapad, 0);
+    ok = ok && write_film(root, "DPCLOSE", datapad, 0);
     return ok;
 }

@@ -1,4 +1,5 @@
-// The demo data's movies: a short intro with sound and its subtitle file.
+// The demo data's movies: a short intro with sound and its subtitle file, the rooms' films and the
+// options datapad's opening and closing.
 #pragma once
 
 #include <string>

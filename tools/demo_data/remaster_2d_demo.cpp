@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "assets/ktx2.h"
@@ -94,9 +93,7 @@ static int write_concourse_backdrop(const std::string &root)
     int w = 0, h = 0;
     std::vector<uint8_t> rgba = upscaled_rgba(image, &w, &h);
     const std::string folder = root + "/remaster/resdata/atlas";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return 0;
+    if (!formats::MakeFolders(folder)) return 0;
     // Supercompressed: the clear sky and the flat panels pack into a few kilobytes.
     Ktx2LevelData level = {w, h, rgba.data(), rgba.size()};
     const std::string base = folder + "/group_" + std::to_string(CONCOURSE_GROUP);

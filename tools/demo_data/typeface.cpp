@@ -1,15 +1,21 @@
 #include "typeface.h"
 
+#include <SDL3/SDL_error.h>
 #include <math.h>
 #include <stdio.h>
+
+#include "platform/host_file.h"
+#include "platform/paths.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
+// The typefaces ship in the program's resources (resources/fonts, with their licence), so the tool
+// needs nothing of the system it runs on.
 static const char *const k_font_files[DEMO_TYPEFACE_STYLES] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "resources/fonts/DejaVuSans.ttf",
+    "resources/fonts/DejaVuSans-Bold.ttf",
 };
 
 struct LoadedFace {
@@ -27,11 +33,15 @@ int DemoTypeface_Load(int style, std::string *error)
     }
     LoadedFace &face = g_faces[style];
     if (face.loaded) return 1;
-    const char *path = k_font_files[style];
-    FILE *f = fopen(path, "rb");
+    char path[KELVO_HOST_PATH_MAX];
+    if (!Kelvo_ApplicationPath(k_font_files[style], path, sizeof path)) {
+        *error = std::string("cannot find the tool's own folder: ") + SDL_GetError();
+        return 0;
+    }
+    char reason[KELVO_HOST_PATH_MAX + 128];
+    FILE *f = Kelvo_OpenHostFile(path, "rb", reason, sizeof reason);
     if (!f) {
-        *error = std::string("cannot open ") + path +
-                 " (the package fonts-dejavu-core provides it; tools/setup.sh installs it)";
+        *error = std::string("cannot open the typeface (the build copies resources/ beside the tool): ") + reason;
         return 0;
     }
     std::vector<uint8_t> bytes;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "host/snapshot/snapshot.h"
+#include "platform/host_file.h"
 #include "platform/log.h"
 
 int32_t g_dump_ticks[8];
@@ -245,19 +246,18 @@ static void answer_dump_request(const QorSnapshot *snapshot)
 {
     const char *request = getenv("QOR_SNAPSHOT_DUMP_REQUEST");
     if (!request || !request[0] || strlen(request) > 500) return;
-    FILE *probe = fopen(request, "rb");
+    FILE *probe = Kelvo_OpenHostFile(request, "rb", nullptr, 0);
     if (!probe) return;
     fclose(probe);
     char done[512], partial[512];
     snprintf(done, sizeof done, "%s.txt", request);
     snprintf(partial, sizeof partial, "%s.part", request);
-    FILE *f = fopen(partial, "w");
+    FILE *f = Kelvo_OpenHostFile(partial, "w", nullptr, 0);
     if (!f) return;
     write_dump(f, snapshot);
     const int written = fclose(f) == 0;
-    remove(request);
-    remove(done);  // a rename onto an existing file fails on some systems
-    if (!written || rename(partial, done) != 0) remove(partial);
+    Kelvo_RemoveHostFile(request);
+    if (!written || !Kelvo_ReplaceHostFile(partial, done)) Kelvo_RemoveHostFile(partial);
 }
 
 void QorSnapshotDump_Write(const QorSnapshot *snapshot)
@@ -268,7 +268,7 @@ void QorSnapshotDump_Write(const QorSnapshot *snapshot)
         if (g_dump_ticks[i] < 0 || (uint64_t)g_dump_ticks[i] != snapshot->tick) continue;
         char name[64];
         snprintf(name, sizeof name, "qor_snapshot_%llu.txt", (unsigned long long)snapshot->tick);
-        FILE *f = fopen(name, "w");
+        FILE *f = Kelvo_OpenHostFile(name, "w", nullptr, 0);
         if (!f) continue;
         write_dump(f, snapshot);
         fclose(f);

@@ -10,6 +10,7 @@
 #include "gamedata/qor_font.h"
 #include "host/capture/snapshot_export.h"
 #include "host/snapshot/snapshot.h"
+#include "platform/host_file.h"
 #include "platform/image.h"
 #include "platform/kelvo.h"
 #include "platform/log.h"
@@ -51,7 +52,7 @@ static const char *source_name(int source)
 // 0 opened, 1 no such file (or a path part that is no folder), 2 any other failure.
 static int probe_file(const char *path)
 {
-    FILE *file = fopen(path, "rb");
+    FILE *file = Kelvo_OpenHostFile(path, "rb", nullptr, 0);
     if (file) {
         fclose(file);
         return 0;
