@@ -118,11 +118,11 @@ TEST_F(Playback, TheOverlayOpensOnACopyOfThePlayersCameraAndCloses)
     EXPECT_EQ((uint16_t)v.camLookPitch, 62746);
     EXPECT_EQ((uint16_t)v.savedCamLookPitch, 62746);
     EXPECT_EQ(v.camLookAtObject, NONE);
-    EXPECT_EQ(v.camDetached, 0);
-    EXPECT_EQ(v.camExternal, 1);
-    EXPECT_EQ(v.flybyTicks, 0);
-    EXPECT_EQ(v.camDistance, SIZE + 512) << "bound: the type's size and the clearance";
-    EXPECT_EQ(p->camera.camDetached, 1) << "the player's own block is left";
+    EXPECT_EQ(+v.camDetached, 0);
+    EXPECT_EQ(+v.camExternal, 1);
+    EXPECT_EQ(+v.flybyTicks, 0);
+    EXPECT_EQ(+v.camDistance, SIZE + 512) << "bound: the type's size and the clearance";
+    EXPECT_EQ(+p->camera.camDetached, 1) << "the player's own block is left";
     EXPECT_EQ(clicks(), 1);
     frame(0xBD);
     EXPECT_EQ(g_filmOverlayActive, 0) << "keypad / closes it";
@@ -130,7 +130,7 @@ TEST_F(Playback, TheOverlayOpensOnACopyOfThePlayersCameraAndCloses)
 
     p->camera.camObject = NONE;
     frame('/');
-    EXPECT_EQ(overlay().camDistance, 1024) << "a free camera stands 1,024 off";
+    EXPECT_EQ(+overlay().camDistance, 1024) << "a free camera stands 1,024 off";
     frame('/');
 
     const struct {
@@ -159,7 +159,7 @@ TEST_F(Playback, OverlayKeysNeedTheOverlay)
         EXPECT_EQ(clicks(), 0) << key;
         EXPECT_EQ(overlay().camObject, NONE) << key;
         EXPECT_EQ(overlay().camLookPitch, 0) << "nor does the camera move: " << key;
-        EXPECT_EQ(overlay().camSpeed, 0) << key;
+        EXPECT_EQ(+overlay().camSpeed, 0) << key;
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(Playback, BindingByMissionKind)
         EXPECT_EQ(g_hudElementEnabled[10], 1) << "the overlay's elements are marked in kind " << +k.kind;
         EXPECT_EQ(overlay().camObject, k.binds ? OWN : NONE) << "kind " << +k.kind;
         if (k.binds) {
-            EXPECT_EQ(overlay().camDistance, SIZE + 512);
+            EXPECT_EQ(+overlay().camDistance, SIZE + 512);
             EXPECT_EQ((uint16_t)overlay().camLookPitch, 62746);
             overlay().camLookAtObject = TARGET;
             frame('c');
@@ -195,12 +195,12 @@ TEST_F(Playback, ZoomStopsAtItsLimits)
     open_overlay();
     ASSERT_EQ(overlay().camObject, OWN);
     for (int i = 0; i < 400; i++) frame(0, 0, 0, 2);
-    EXPECT_EQ(overlay().camDistance, 8192) << "a bound camera zooms out to 8,192";
-    EXPECT_EQ(overlay().camSpeed, 1024) << "at a bound camera's speed";
+    EXPECT_EQ(+overlay().camDistance, 8192) << "a bound camera zooms out to 8,192";
+    EXPECT_EQ(+overlay().camSpeed, 1024) << "at a bound camera's speed";
     for (int i = 0; i < 400; i++) frame(0, 0, 0, 1);
-    EXPECT_EQ(overlay().camDistance, 80) << "and in to 80";
+    EXPECT_EQ(+overlay().camDistance, 80) << "and in to 80";
     frame(0);
-    EXPECT_EQ(overlay().camSpeed, 32) << "no zoom bit: the speed rests";
+    EXPECT_EQ(+overlay().camSpeed, 32) << "no zoom bit: the speed rests";
 
     overlay().camObject = NONE;
     overlay().camX = overlay().camY = overlay().camZ = 0;
@@ -211,10 +211,10 @@ TEST_F(Playback, ZoomStopsAtItsLimits)
         const int32_t z = overlay().camZ;
         frame(0, 0, 0, 1);
         speed = speed + 32 > 8192 ? 8192 : speed + 32;
-        ASSERT_EQ(overlay().camSpeed, speed) << "call " << i;
+        ASSERT_EQ(+overlay().camSpeed, speed) << "call " << i;
         ASSERT_EQ(overlay().camZ - z, (int32_t)(((int64_t)32767 * speed) >> 15)) << "along the forward row";
     }
-    EXPECT_EQ(overlay().camSpeed, 8192) << "a free camera's speed stops growing at 8,192";
+    EXPECT_EQ(+overlay().camSpeed, 8192) << "a free camera's speed stops growing at 8,192";
     overlay().camZ = 16777000;
     frame(0, 0, 0, 1);
     EXPECT_EQ(overlay().camZ, 16777216) << "held inside the world";
@@ -265,7 +265,7 @@ TEST_F(Playback, AimingAndBindingStepThroughTheSelectableObjects)
     overlay().camLookAtObject = NONE;
     frame('t');
     EXPECT_EQ(overlay().camObject, 8) << "t binds to the next";
-    EXPECT_EQ(overlay().camDistance, SIZE + 512) << "the click sets the orbit";
+    EXPECT_EQ(+overlay().camDistance, SIZE + 512) << "the click sets the orbit";
     frame('y');
     EXPECT_EQ(overlay().camObject, TARGET) << "y to the previous";
     overlay().camLookAtObject = OWN;
