@@ -648,8 +648,7 @@ int32_t FlightFilm_SaveTempRecordingWithPrompt(void)
     if (!name || !name[0]) return 0;
     char path[256];
     if (snprintf(path, sizeof path, "film\\%s.flm", name) >= (int)sizeof path) return 0;
-    File_Remove(FILM_USER_ROOT, path);
-    return File_Rename(FILM_USER_ROOT, FILM_TEMP_PATH, path) == 0 ? 1 : 0;
+    return File_Replace(FILM_USER_ROOT, FILM_TEMP_PATH, path) == 0 ? 1 : 0;
 }
 
 void FlightFilm_OfferSave(void)
