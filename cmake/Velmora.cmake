@@ -160,7 +160,7 @@ function(velmora_add_test name folder)
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "*Program.*"
     PROPERTIES
-      LABELS "${name};walk;${ARG_LABELS}"
+      LABELS "${name};${ARG_LABELS}"
       TIMEOUT ${VELMORA_WALK_TIMEOUT}
       RUN_SERIAL ${ARG_RUN_SERIAL}
       ENVIRONMENT "${VELMORA_TEST_ENV}")

@@ -59,12 +59,12 @@ if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
         export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
         export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF"
         # Every test executable, each case in a process of its own, but for the cases that run
-        # the whole program: the program walks (label walk) and the playthrough take minutes
-        # each under the sanitizers and would take CI past its time; the code they walk through
-        # is the code the other cases reach. The fuzz replays (label fuzz) run under the same
-        # sanitizers in the fuzz stage.
+        # the whole program: the program walks (their suites' names end in "Program") and the
+        # playthrough take minutes each under the sanitizers and would take CI past its time;
+        # the code they walk through is the code the other cases reach. The fuzz replays (label
+        # fuzz) run under the same sanitizers in the fuzz stage.
         export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(test_executables)}"
-        set -- -LE '^(walk|fuzz|playthrough)$' "$@"
+        set -- -E 'Program\.' -LE '^(fuzz|playthrough)$' "$@"
     else
         export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-fuzz}"
         export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZERS=ON -DVELMORA_BENCHMARKS=OFF"
