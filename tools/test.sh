@@ -20,6 +20,14 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 section() { printf '\n==== %s\n' "$*"; }
 fuzz_targets() { (cd "$here/tests/fuzz" && ls ./*.cpp | sed 's|^\./|fuzz_|; s|\.cpp$||' | tr '\n' ' '); }
+# One test executable per folder of tests/ (cmake/Velmora.cmake), the support, fuzz and bench aside.
+test_executables() {
+    for d in "$here"/tests/*/; do
+        d="$(basename "$d")"
+        case "$d" in support | fuzz | bench) continue ;; esac
+        ls "$here/tests/$d"/*.cpp >/dev/null 2>&1 && printf 'test_%s ' "$d"
+    done
+}
 mode=plain
 orders_only=0
 if [ "${1:-}" = "--orders" ]; then
@@ -50,13 +58,13 @@ if [ "${1:-}" = "--sanitize" ] || [ "${1:-}" = "--fuzz" ]; then
     if [ "$mode" = sanitize ]; then
         export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-sanitize}"
         export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF"
-        # The tests of the subsystems that handle memory and parse files (docs/building.md says
-        # why); VELMORA_SANITIZE_ALL=1 builds and runs every test.
-        if [ "${VELMORA_SANITIZE_ALL:-0}" != 1 ]; then
-            subsystems="platform host legacy_api gamedata assets mission audio frontend options hangar scene"
-            export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(printf 'test_%s ' $subsystems)}"
-            set -- -L "^($(echo $subsystems | tr ' ' '|'))\$" "$@"
-        fi
+        # Every test executable, each case in a process of its own, but for the cases that run
+        # the whole program: the program walks (their suites' names end in "Program") and the
+        # playthrough take minutes each under the sanitizers and would take CI past its time;
+        # the code they walk through is the code the other cases reach. The fuzz replays (label
+        # fuzz) run under the same sanitizers in the fuzz stage.
+        export VELMORA_BUILD_TARGETS="${VELMORA_BUILD_TARGETS:-$(test_executables)}"
+        set -- -E 'Program\.' -LE '^(fuzz|playthrough)$' "$@"
     else
         export VELMORA_BUILD_DIR="${VELMORA_BUILD_DIR:-$here/build-fuzz}"
         export VELMORA_CMAKE_ARGS="${VELMORA_CMAKE_ARGS:-} -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZERS=ON -DVELMORA_BENCHMARKS=OFF"
@@ -83,6 +91,16 @@ build="$(bash "$here/tools/build.sh" | tail -n 1)"
 if [ "$orders_only" = 0 ]; then
     section "symbols"
     bash "$here/tools/check_symbols.sh" "$build"
+fi
+if [ "$mode" = sanitize ]; then
+    # The stage runs every test executable of the suite: each must have been built.
+    wanted=0 built=0
+    for t in $(test_executables); do
+        wanted=$((wanted + 1))
+        [ -x "$build/bin/$t" ] && built=$((built + 1))
+    done
+    echo "sanitize: $built of the suite's $wanted test executables"
+    [ "$built" -eq "$wanted" ] || { echo "test: the sanitizer build lacks test executables" >&2; exit 1; }
 fi
 
 # Xvfb picks a free display number itself and reports it, so parallel runs never collide.

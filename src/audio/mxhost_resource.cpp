@@ -3,6 +3,7 @@
 
 #include "audio/mxhost.h"
 #include "audio/mxsound.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "platform/log.h"
 #include "platform/sync.h"
@@ -171,7 +172,13 @@ void *MxResFopen(const char *path, const char *mode)
     if (mode && (mode[0] == 'w' || mode[0] == 'a' || (mode[0] && mode[1] == '+')))
         return g_mxHostServices.openFile(path, mode);
     KelvoVfsFile *file = g_mxHostServices.openFile(path, mode);
-    if (!file) return nullptr;
+    if (!file) {
+        // Missing music is only silence; something there that does not open is the user's to mend.
+        if (path && File_Exists(0, path))
+            Kelvo_LogWarn("qor.music", "music file %s does not open (a folder, or not readable); it stays silent",
+                          path);
+        return nullptr;
+    }
     char tag[4];
     if (!read_exact(file, tag, 4) || memcmp(tag, "MCMP", 4) != 0) {
         host_seek(file, 0, 0);

@@ -173,18 +173,20 @@ void RenderScene_Initialize(int32_t reset)
         g_sceneSpanPtrAvail = g_sceneSpanPtrMax;
         g_visFaceDrawStartIndex = g_visFaceCount = g_phongSlotIndex = g_meshQueueIndex = 0;
         g_pSceneSpanDataEnd = g_sceneSpanData ? g_sceneSpanData + g_sceneSpanDataMax - 1 : nullptr;
+        // The rows point into the pool just taken back: a span handed out again while still on
+        // a row would join its own list.
+        memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
     } else {
         g_visFaceDrawStartIndex = g_visFaceCount;
     }
     if (!hardware && reset) {
         // The hardware batch lives in the span pool (RenderScene_InitHardwareFrame): a software
         // frame takes the pool for its spans, so nothing adds to the batch until a hardware frame
-        // sets it up again. Every row starts empty, rows below the screen's too.
+        // sets it up again.
         g_flightVertexBuffer = nullptr;
         g_triBuffer = nullptr;
         g_maxBatchVerts = g_maxBatchTris = 0;
         g_d3dVertexCount = g_d3dIndexCount = 0;
-        memset(g_scanlineSpanHeads, 0, sizeof g_scanlineSpanHeads);
         if (!g_flightRenderToFrontend && !g_sceneBypassCockpitMask) load_cockpit_mask();
     }
     int32_t block = g_sw3dLightSampleBlockSize > 0 ? g_sw3dLightSampleBlockSize : 16;

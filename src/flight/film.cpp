@@ -598,9 +598,14 @@ static int32_t refuse_film(char *error, int32_t error_size, const char *why, int
     return 0;
 }
 
+static char g_filmPlaybackPath[FILM_PATH_BYTES * 2];
+
+const char *Film_PlaybackPath(void) { return g_filmPlaybackPath; }
+
 int32_t Film_OpenForPlayback(const char *path, uint8_t *pilot, char *error, int32_t error_size)
 {
     if (g_filmFile) File_Close(g_filmFile);
+    snprintf(g_filmPlaybackPath, sizeof g_filmPlaybackPath, "%s", path ? path : "");
     g_filmFile = path && path[0] ? File_Open(FILM_USER_ROOT, path, "rb") : nullptr;
     if (!g_filmFile) return refuse_film(error, error_size, "the film does not open", 0);
     g_filmPlaybackMode = 1;
@@ -648,8 +653,7 @@ int32_t FlightFilm_SaveTempRecordingWithPrompt(void)
     if (!name || !name[0]) return 0;
     char path[256];
     if (snprintf(path, sizeof path, "film\\%s.flm", name) >= (int)sizeof path) return 0;
-    File_Remove(FILM_USER_ROOT, path);
-    return File_Rename(FILM_USER_ROOT, FILM_TEMP_PATH, path) == 0 ? 1 : 0;
+    return File_Replace(FILM_USER_ROOT, FILM_TEMP_PATH, path) == 0 ? 1 : 0;
 }
 
 void FlightFilm_OfferSave(void)

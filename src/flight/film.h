@@ -63,6 +63,8 @@ int32_t Film_EndRecording(void);
 // (152,076 bytes) and the difficulty and collisions. Mode 1 and 1; else the film is closed, mode 0,
 // the reason in `error` and 0.
 int32_t Film_OpenForPlayback(const char *path, uint8_t *pilot, char *error, int32_t error_size);
+// The path of the film last opened for playback, for the messages that name it ("" before one).
+const char *Film_PlaybackPath(void);
 // The mission path a film of the user folder recorded (its header's 128-byte path, cut there), into
 // `out`, without touching the film being recorded or played; 0 and `out` empty when the film does
 // not open, its header comes up short or the path is empty.

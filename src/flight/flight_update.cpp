@@ -1,5 +1,6 @@
 // The per-player flight update: one input frame of one player turns into keys, look, weapons,
 // chat and the turn of the craft, a turret or the camera.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -541,17 +542,20 @@ static void turret_turn(int32_t player, PlayerRecord *p, CraftRecord *c, ObjectS
     const int16_t limits[2] = {d->turretLimitA[t], d->turretLimitB[t]};
     const double wanted[2] = {0.1 * p->smoothPitch, 0.1 * p->smoothYaw};
     for (int k = 0; k < 2; k++) {
+        // A long frame's step overshoots the wanted rate: the rate stays within its 16 bits.
         double rate = *rates[k] + (wanted[k] - 0.25 * *rates[k]) * scale;
+        rate = rate > INT16_MAX ? INT16_MAX : rate < INT16_MIN ? INT16_MIN : rate;
         *rates[k] = (int16_t)rate;
         double *carry = &g_modernTurretAngleRemainders[player][t][k];
         double angle = *angles[k] + rate * scale + (high ? *carry : 0.0);
-        double whole = (double)(int32_t)angle;
+        double whole = trunc(angle);
         *carry = high ? angle - whole : 0.0;
         if (limits[k] > 0 && (whole > limits[k] || whole < -limits[k])) {
             whole = whole > 0 ? limits[k] : -limits[k];
             *carry = 0.0;
         }
-        *angles[k] = (int16_t)whole;
+        // A turret without limits turns round: its angle is a 16-bit turn.
+        *angles[k] = (int16_t)(int32_t)fmod(whole, 65536.0);
     }
     p->smoothYaw = p->smoothPitch = p->smoothRoll = 0;
 }

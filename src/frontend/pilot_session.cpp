@@ -12,6 +12,7 @@
 #include "host/runtime/time.h"
 #include "options/game_config.h"
 #include "platform/kelvo.h"
+#include "platform/log.h"
 
 enum { PILOT_PATH_BYTES = 128, USER_ROOT = 1, UNLOCK_EXCLUDED_TYPE = 182 };
 
@@ -94,7 +95,8 @@ int Pilot_CreateNew(const char *name)
     g_frontendMissionSessionMode = 0;
 
     // The file is claimed before the known craft are added, as the numbering asks.
-    int ok = Pilot_WriteRecordFile(path, &g_pilotData);
+    const int claimed = Pilot_WriteRecordFile(path, &g_pilotData);
+    int ok = claimed;
     if (ok) {
         for (int32_t i = 0; i < g_shipCount; i++) {
             int32_t type = g_shipList[i].type;
@@ -105,7 +107,9 @@ int Pilot_CreateNew(const char *name)
         ok = Pilot_Save(0);
     }
     if (!ok) {
-        File_Remove(USER_ROOT, path);
+        // Only the file this call wrote goes: whatever held the name before is the user's.
+        if (claimed) File_Remove(USER_ROOT, path);
+        Kelvo_LogWarn("qor.pilot", "the new pilot could not be saved as '%s'", path);
         g_pilotData = kept;
         g_frontendMissionSessionMode = kept_mode;
         Pilot_SetShortFile(kept_short);

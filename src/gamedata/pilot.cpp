@@ -93,7 +93,10 @@ int Pilot_NextFreeFileName(const char *name, char *out, size_t size)
 {
     for (int32_t n = 0; n < MAX_PILOT_NUMBER; n++) {
         if (!pilot_file_name(name, n, out, size)) return 0;
-        if (!file_exists(out)) return 1;
+        // A folder of that name is the user's too: the name is taken.
+        if (File_Exists(USER_ROOT, out) && !file_exists(out))
+            Kelvo_LogWarn("qor.pilot", "pilot file '%s' is not a file that can be read; it is left as it is", out);
+        if (!File_Exists(USER_ROOT, out)) return 1;
     }
     return 0;
 }

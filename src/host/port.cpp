@@ -43,6 +43,7 @@
 #include "platform/log.h"
 #include "platform/vfs.h"
 #include "rooms/flight_handover.h"
+#include "rooms/frontend_net.h"
 #include "rooms/rooms.h"
 
 enum {
@@ -407,7 +408,9 @@ void QorPort_Shutdown(void)
     QorModernInputOptions_Flush();
     if (tasks->flight_is_active()) tasks->flight_shutdown();
     tasks->movie_shutdown();
-    Pilot_Save(0);
+    // Every way out keeps what the datapad's "Exit The Game" keeps: closing the window or a
+    // SIGTERM (SDL's quit event) ends here too, so the next start knows the current pilot.
+    if (port.initialised) Frontend_SavePersistentState();
     QorFrontendTask_Shutdown();
     FlightDisplay_FreeSurfaces();
     FrontendDisplay_FreeSurfaces();

@@ -1,4 +1,6 @@
 // The radar: the hardware frames and the blips of the fore and aft scopes with the target marker.
+#include <string.h>
+
 #include "ai/pai.h"
 #include "classic_render/render_scene_core.h"
 #include "flight/flight.h"
@@ -147,7 +149,9 @@ void Hud_AddBlipToRadar(uint16_t slot)
     if (m && m->orientDirty) FVIEW_RefreshObjectFrame(p->craftSlot);
     int32_t a, b, c;
     if (p->seat) {
-        a = dot_q15(&p->viewAxes[0], d), b = dot_q15(&p->viewAxes[3], d), c = dot_q15(&p->viewAxes[6], d);
+        int16_t axes[9];  // the packed player records leave them unaligned: read from a copy
+        memcpy(axes, p->viewAxes, sizeof axes);
+        a = dot_q15(&axes[0], d), b = dot_q15(&axes[3], d), c = dot_q15(&axes[6], d);
     } else if (m) {
         a = dot_q15(m->axes[0], d), b = dot_q15(m->axes[1], d), c = -dot_q15(m->axes[2], d);
     } else {

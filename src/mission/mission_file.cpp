@@ -370,21 +370,28 @@ int32_t Mission_LoadFile(const char *path)
         if (!src.file) return 0;
         g_stream = src.file;
     } else if (!Film_SeekToEmbeddedMissionData()) {
+        Kelvo_LogWarn("qor", "film %s is cut short before its copy of mission %s", Film_PlaybackPath(), path);
         return 0;
     }
+    // A film carries its own copy of the mission: when that copy is damaged, the film is.
+    char what[400];
+    if (film)
+        snprintf(what, sizeof what, "film %s (its copy of mission %s)", Film_PlaybackPath(), path);
+    else
+        snprintf(what, sizeof what, "mission %s", path);
     int16_t format = 0;
     int ok = source_read_i16(&src, &format);
     if (!ok) {
-        Kelvo_LogWarn("qor", "mission %s has no format word", path);
+        Kelvo_LogWarn("qor", "%s has no format word", what);
     } else if (!(format == 12 || (format >= 14 && format <= 18))) {
-        Kelvo_LogWarn("qor", "mission %s has format %d, which is not read", path, format);
+        Kelvo_LogWarn("qor", "%s has format %d, which is not read", what, format);
         ok = 0;
     } else {
         g_missionFormatVersion = format;
         clear_records();
         ok = read_sections(&src, format);
         if (!ok) {
-            Kelvo_LogWarn("qor", "mission %s is cut short or holds counts out of range", path);
+            Kelvo_LogWarn("qor", "%s is cut short or holds counts out of range", what);
             Mission_FreeOverrideStringHandles();
             clear_records();
         }

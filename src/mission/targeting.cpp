@@ -344,9 +344,14 @@ int32_t Targeting_ScoreCandidate(int32_t slot, int32_t in_sight, int32_t player,
         FVIEW_calcrotatemove(craft->pitch, craft->yaw, own);
         FVIEW_calcrotateorient(craft->roll, craft->spin, own);
     }
-    const int16_t *forward = p->seat ? &p->viewAxes[0] : cm->axes[OBJECT_AXIS_FORWARD];
-    const int16_t *side = p->seat ? &p->viewAxes[3] : cm->axes[OBJECT_AXIS_SIDE];
-    const int16_t *up = p->seat ? &p->viewAxes[6] : cm->axes[OBJECT_AXIS_UP];
+    // The player records are packed at an odd size, so a seat's view axes are copied out rather
+    // than read in place.
+    int16_t axes[3][3];
+    static_assert(sizeof axes == sizeof p->viewAxes && sizeof axes == sizeof cm->axes, "three Q15 rows");
+    memcpy(axes, p->seat ? (const void *)p->viewAxes : (const void *)cm->axes, sizeof axes);
+    const int16_t *forward = axes[OBJECT_AXIS_FORWARD];
+    const int16_t *side = axes[OBJECT_AXIS_SIDE];
+    const int16_t *up = axes[OBJECT_AXIS_UP];
     const int32_t depth = dot(forward, d);
     if ((uint32_t)(depth - 1) > CONE_DEPTH) return 0;  // behind, or too far in front
     const uint32_t D = (uint32_t)depth;

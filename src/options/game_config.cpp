@@ -648,7 +648,7 @@ int Config_Write(void)
     int closed = File_Close(file) == 0;
     // The old file is replaced only by a complete new one, and a damaged one only once kept.
     if (!written || !closed || !keep_damaged_file() ||
-        File_Rename(CONFIG_ROOT_USER, CONFIG_TEMP_FILE, CONFIG_FILE) != 0) {
+        File_Replace(CONFIG_ROOT_USER, CONFIG_TEMP_FILE, CONFIG_FILE) != 0) {
         Kelvo_LogWarn("qor.config", "could not write %s; the previous settings are kept", CONFIG_FILE);
         File_Remove(CONFIG_ROOT_USER, CONFIG_TEMP_FILE);
         return 0;

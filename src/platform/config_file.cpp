@@ -1312,7 +1312,7 @@ int KelvoConfigFile_SaveYaml(KelvoVfs *vfs, const KelvoConfigFile *document, Kel
         return KelvoConfig_Fail(error, KELVO_CONFIG_ERR_MEMORY, 0, 0,
                                 "could not serialize configuration document: the text would not load back as saved");
     }
-    if (written && KelvoVfs_Rename(vfs, root, temp, document->path)) return 1;
+    if (written && KelvoVfs_Replace(vfs, root, temp, document->path)) return 1;
     char reason[512];
     Kelvo_CopyString(reason, sizeof reason, SDL_GetError()[0] ? SDL_GetError() : "unknown error");
     KelvoVfs_Remove(vfs, root, temp);

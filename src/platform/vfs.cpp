@@ -4,8 +4,15 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_iostream.h>
 #include <SDL3/SDL_stdinc.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "platform/kelvo.h"
 #include "platform/log.h"
@@ -613,7 +620,7 @@ int KelvoVfs_WriteAllAtomic(KelvoVfs *vfs, int root, const char *path, const voi
     if (!KelvoVfs_Open(vfs, root, temporary, KELVO_VFS_WRITE, &file)) return 0;
     int ok = KelvoVfs_Write(file, data, size, nullptr) && KelvoVfs_Flush(file);
     ok = KelvoVfs_Close(file) && ok;
-    if (ok && KelvoVfs_Rename(vfs, root, temporary, path)) return 1;
+    if (ok && KelvoVfs_Replace(vfs, root, temporary, path)) return 1;
     KeptError kept;
     keep_error(&kept);
     KelvoVfs_Remove(vfs, root, temporary);
@@ -697,29 +704,147 @@ int KelvoVfs_Remove(KelvoVfs *vfs, int root, const char *path)
     return 1;
 }
 
-int KelvoVfs_Rename(KelvoVfs *vfs, int root, const char *from, const char *to)
+// ---- Replacing a file so that a power cut leaves the old one or the new one --------------
+
+static KelvoVfsReplaceCounts g_replaceCounts;
+static int g_replaceFailures;
+
+void KelvoVfs_GetReplaceCounts(KelvoVfsReplaceCounts *out)
+{
+    if (out) *out = g_replaceCounts;
+}
+
+void KelvoVfs_FailNextReplacements(int count) { g_replaceFailures = count > 0 ? count : 0; }
+
+#if defined(_WIN32)
+static int host_wide(const char *path, wchar_t *out, int capacity)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, out, capacity) > 0;
+}
+
+// The data written through the C runtime still sits in the system's cache until flushed.
+static int host_sync_file(const char *path)
+{
+    wchar_t wide[VFS_PATH_MAX];
+    if (!host_wide(path, wide, VFS_PATH_MAX)) return SDL_SetError("could not sync %s: bad name", path);
+    HANDLE h =
+        CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return SDL_SetError("could not open %s to sync it", path);
+    const BOOL ok = FlushFileBuffers(h);
+    CloseHandle(h);
+    return ok ? 1 : SDL_SetError("could not sync %s", path);
+}
+
+static int host_rename(const char *source, const char *target, int durable)
+{
+    if (!durable) return SDL_RenamePath(source, target);
+    wchar_t from[VFS_PATH_MAX], to[VFS_PATH_MAX];
+    if (!host_wide(source, from, VFS_PATH_MAX) || !host_wide(target, to, VFS_PATH_MAX))
+        return SDL_SetError("could not rename %s: bad name", source);
+    // Write-through: the move has reached the disc when the call returns.
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+    return SDL_SetError("could not rename %s to %s (error %lu)", source, target, (unsigned long)GetLastError());
+}
+
+// The write-through move already carries the folder's entry to the disc.
+static int host_sync_folder_of(const char *) { return 1; }
+#else
+static int host_sync_file(const char *path)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SDL_SetError("could not open %s to sync it: %s", path, strerror(errno));
+    const int ok = fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    return ok ? 1 : SDL_SetError("could not sync %s: %s", path, strerror(err));
+}
+
+static int host_rename(const char *source, const char *target, int) { return SDL_RenamePath(source, target); }
+
+// The rename lives in the folder's entries: synced, it survives a power cut too.
+static int host_sync_folder_of(const char *path)
+{
+    char folder[VFS_PATH_MAX];
+    const char *slash = strrchr(path, '/');
+    const size_t len = slash ? (size_t)(slash - path) : 0;
+    if (len + 1 >= sizeof folder) return SDL_SetError("could not sync the folder of %s: path too long", path);
+    if (len == 0) {
+        memcpy(folder, slash ? "/" : ".", 2);
+    } else {
+        memcpy(folder, path, len);
+        folder[len] = 0;
+    }
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return SDL_SetError("could not open folder %s to sync it: %s", folder, strerror(errno));
+    const int ok = fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    return ok ? 1 : SDL_SetError("could not sync folder %s: %s", folder, strerror(err));
+}
+#endif
+
+// Renames inside a root, finding either name's spelling on a case-blind root; `out_target`
+// (VFS_PATH_MAX) receives the host path renamed to. `durable` asks for a write-through move.
+static int rename_in_root(KelvoVfs *vfs, int root, const char *from, const char *to, int durable, char *target)
 {
     if (!changeable_root(vfs, root) || !from || !to) return 0;
-    char source[VFS_PATH_MAX], target[VFS_PATH_MAX];
+    char source[VFS_PATH_MAX];
     if (!KelvoVfs_JoinPath(vfs, root, from, source, sizeof source) ||
-        !KelvoVfs_JoinPath(vfs, root, to, target, sizeof target))
+        !KelvoVfs_JoinPath(vfs, root, to, target, VFS_PATH_MAX))
         return 0;
-    if (!SDL_RenamePath(source, target)) {
+    if (!host_rename(source, target, durable)) {
         int source_exact = 0;
         int source_resolved = existing_spelling(vfs, root, from, source, &source_exact) && !source_exact;
         if (!source_resolved) KelvoVfs_JoinPath(vfs, root, from, source, sizeof source);
         int target_exact = exists_exactly(target);
         if (!source_resolved) {
             if (target_exact) return 0;
-            if (!Kelvo_ResolveCasePath(vfs, root, to, target, sizeof target, KELVO_VFS_LAST_MAY_BE_MISSING)) return 0;
+            if (!Kelvo_ResolveCasePath(vfs, root, to, target, VFS_PATH_MAX, KELVO_VFS_LAST_MAY_BE_MISSING)) return 0;
         } else if (!target_exact) {
             char resolved[VFS_PATH_MAX];
             if (Kelvo_ResolveCasePath(vfs, root, to, resolved, sizeof resolved, KELVO_VFS_LAST_MAY_BE_MISSING))
                 memcpy(target, resolved, strlen(resolved) + 1);
         }
-        if (!SDL_RenamePath(source, target)) return 0;
+        if (!host_rename(source, target, durable)) return 0;
     }
     drop_cache(vfs, root);
+    return 1;
+}
+
+int KelvoVfs_Rename(KelvoVfs *vfs, int root, const char *from, const char *to)
+{
+    char target[VFS_PATH_MAX];
+    return rename_in_root(vfs, root, from, to, 0, target);
+}
+
+int KelvoVfs_Replace(KelvoVfs *vfs, int root, const char *from, const char *to)
+{
+    if (!changeable_root(vfs, root) || !from || !to) return SDL_SetError("could not replace a file: bad arguments");
+    char source[VFS_PATH_MAX], target[VFS_PATH_MAX];
+    int exact = 0;
+    if (!existing_spelling(vfs, root, from, source, &exact))
+        return SDL_SetError("could not find %s to put in place", from);
+    if (!host_sync_file(source)) return 0;
+    g_replaceCounts.file_syncs++;
+    if (g_replaceFailures > 0) {
+        g_replaceFailures--;
+        return SDL_SetError("could not replace %s: a failure planted by a test", to);
+    }
+    // A file there already is replaced under its own spelling, so a case-blind root never ends
+    // up holding the old and the new side by side.
+    int target_exact = 0;
+    if (existing_spelling(vfs, root, to, target, &target_exact)) {
+        if (!host_rename(source, target, 1)) return 0;
+        drop_cache(vfs, root);
+    } else if (!rename_in_root(vfs, root, from, to, 1, target)) {
+        return 0;
+    }
+    // The new file is in place whatever the folder's sync says; a failure there is only logged.
+    if (host_sync_folder_of(target))
+        g_replaceCounts.folder_syncs++;
+    else
+        Kelvo_LogWarn("kelvo.vfs", "%s", SDL_GetError());
+    g_replaceCounts.replaced++;
     return 1;
 }
 

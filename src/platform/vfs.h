@@ -146,6 +146,20 @@ int KelvoVfs_Exists(KelvoVfs *vfs, int root, const char *path);
 int KelvoVfs_CreateDirectory(KelvoVfs *vfs, int root, const char *path);
 int KelvoVfs_Remove(KelvoVfs *vfs, int root, const char *path);
 int KelvoVfs_Rename(KelvoVfs *vfs, int root, const char *from, const char *to);
+// Puts the finished, closed file `from` in place of `to` so that a power cut leaves one or the
+// other whole: the new file's data reaches the disc before the rename and the folder's entry
+// after it (on Windows: a flush, then a write-through move). Every replacement of a user file
+// goes through here. 1 replaced; 0 with `to` as it was and `from` left (SDL_GetError says why).
+int KelvoVfs_Replace(KelvoVfs *vfs, int root, const char *from, const char *to);
+// What KelvoVfs_Replace has done since the process started, so tests see the syncs happen.
+typedef struct KelvoVfsReplaceCounts {
+    uint32_t file_syncs;    // new files synced before their rename
+    uint32_t folder_syncs;  // folders synced after a rename
+    uint32_t replaced;      // replacements that succeeded
+} KelvoVfsReplaceCounts;
+void KelvoVfs_GetReplaceCounts(KelvoVfsReplaceCounts *out);
+// Tests: the next `count` replacements fail after the new file's sync, before the rename.
+void KelvoVfs_FailNextReplacements(int count);
 int KelvoVfs_Glob(KelvoVfs *vfs, int root, const char *folder, const char *pattern, uint32_t flags,
                   KelvoVfsGlobFn callback, void *userdata);
 // Joins a root and a relative path into a host path (at most 1,023 characters).

@@ -26,6 +26,7 @@
 #include "net/net_session.h"
 #include "net/net_transport.h"
 #include "options/game_config.h"
+#include "platform/log.h"
 #include "rooms/briefing_script.h"
 #include "rooms/concourse.h"
 #include "rooms/film_room.h"
@@ -145,8 +146,13 @@ static int mission_field(char *out, size_t capacity)
 {
     if (g_filmFilePath[0]) {
         char recorded[FILM_PATH_BYTES];
-        if (!Film_ReadRecordedMissionPath(g_filmFilePath, recorded, sizeof recorded) || strlen(recorded) >= capacity)
+        if (!Film_ReadRecordedMissionPath(g_filmFilePath, recorded, sizeof recorded)) {
+            Kelvo_LogWarn("qor.film",
+                          "film %s is missing, empty or damaged: its header names no mission; it does not play",
+                          g_filmFilePath);
             return 0;
+        }
+        if (strlen(recorded) >= capacity) return 0;
         copy_field(out, recorded, strlen(recorded));
         return 1;
     }

@@ -59,7 +59,7 @@ int Frontend_HandleEscapeQuit(int32_t caller_kind)
         const uint32_t destination = type == FRONTEND_PACKET_CLIENT_QUIT ? Net_GetHostPlayerId() : 0;
         Net_SendPacketAndFlush(destination, &g_frontendNetPacketScratch, 4);
     }
-    Config_Write();
+    Frontend_SavePersistentState();
     Net_ShutdownDirectPlaySessionForQuit();
     FrontendButton_DisableOverlayText();
     return 1;

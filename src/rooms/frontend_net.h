@@ -42,7 +42,8 @@ extern FrontendNetPacket g_frontendNetPacketScratch;
 // 1 when the player confirmed quitting (the room returns 1 from its update); may install the
 // concourse when another pilot was switched to.
 int Frontend_HandleEscapeQuit(int32_t caller_kind);
-// Saves the pilot and writes config.cfg; 1.
+// Saves the pilot and writes config.cfg (the current pilot and the settings): what every way out
+// of the program keeps, the datapad's exit, a closed window and a SIGTERM alike; 1.
 int Frontend_SavePersistentState(void);
 // Space, Enter or Backspace waiting in the keyboard buffer, or a latched left or right click:
 // what leaves a screen that has nothing else to offer (Escape is the datapad's).

@@ -257,7 +257,7 @@ int TechLibrary_GenerateCraftSpecCache(void)
         ok = File_WriteCount(file, record, sizeof record);
     }
     if (File_Close(file) != 0) ok = 0;
-    if (ok && File_Rename(1, k_specCacheTempFile, k_specCacheFile) != 0) ok = 0;
+    if (ok && File_Replace(1, k_specCacheTempFile, k_specCacheFile) != 0) ok = 0;
     if (!ok) {
         File_Remove(1, k_specCacheTempFile);
         Kelvo_LogWarn("qor.assets", "Could not write the craft figures cache '%s'", k_specCacheFile);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -247,10 +248,16 @@ TEST_F(MxHost, DamagedMusicFilesAreNamed)
         {"sound cut in half", half(plain), "is cut short"},
         {"container tag flipped", flipped(container), "is no sound the music plays"},
         {"sound tag flipped", flipped(plain), "is no sound the music plays"},
+        {"a folder in its place", {}, "does not open"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Write("music/FrHangar.MVC", c.bytes);
+        const std::string host = game_.path() + "/music/FrHangar.MVC";
+        std::filesystem::remove_all(host);
+        if (strcmp(c.what, "a folder in its place") == 0)
+            std::filesystem::create_directories(host);
+        else
+            Write("music/FrHangar.MVC", c.bytes);
         velmora_test::LogCapture log;
         int32_t id = MxHostOpenResource("music/FrHangar.MVC", 0, 0, 0);
         if (id) MxHostCloseResource(id);

@@ -132,16 +132,16 @@ TEST_F(CameraKeys, TheDetachedCameraZoomsAndOrbitsWhileTheCraftFliesOn)
     // Fire held moves the camera in, and fires nothing while detached.
     const int16_t shots = p->laserShotsFired;
     for (int i = 0; i < 10; ++i) update(0, 0, 1);
-    EXPECT_LT(p->camera.camDistance, 1024) << "fire zooms in";
-    EXPECT_GE(p->camera.camDistance, 80);
-    EXPECT_EQ(p->laserShotsFired, shots);
+    EXPECT_LT(+p->camera.camDistance, 1024) << "fire zooms in";
+    EXPECT_GE(+p->camera.camDistance, 80);
+    EXPECT_EQ(+p->laserShotsFired, shots);
     expect_chase_behind_own("zoomed in behind the craft");
     // The stick orbits the camera around the craft instead of turning it.
     update(100, 0);
-    EXPECT_EQ(table[OWN].yaw, yaw) << "the craft keeps its heading";
+    EXPECT_EQ(+table[OWN].yaw, yaw) << "the craft keeps its heading";
     EXPECT_NE(+p->camera.camLookYaw, 0);
     const double dx = p->camera.camX - OWN_X, dy = p->camera.camY - OWN_Y, dz = p->camera.camZ - OWN_Z;
-    EXPECT_NEAR(sqrt(dx * dx + dy * dy + dz * dz), p->camera.camDistance, 3) << "at the same distance";
+    EXPECT_NEAR(sqrt(dx * dx + dy * dy + dz * dz), +p->camera.camDistance, 3) << "at the same distance";
     EXPECT_GT(fabs(dx), 1.0) << "but to the side";
     press(KEY_DETACH);
     EXPECT_EQ(+p->camera.camDetached, 0);
@@ -218,7 +218,7 @@ TEST_F(CameraKeys, BackInTheCockpitTheKeypadLooksAndATurretAims)
     for (int i = 0; i < 8; ++i) update(100, 50);
     EXPECT_NE(+c->turretAngleB[0], 0) << "the stick turns the turret";
     EXPECT_NE(+c->turretAngleA[0], 0);
-    EXPECT_EQ(table[OWN].yaw, yaw) << "not the craft";
+    EXPECT_EQ(+table[OWN].yaw, yaw) << "not the craft";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "frontend/frontend_screen.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/host_clock.h"
+#include "platform/vfs.h"
 #include "support/flight_world.h"
 #include "support/input_devices.h"
 #include "support/scratch_dir.h"
@@ -120,18 +121,23 @@ TEST_F(FlightModal, FilmSaveRenamesTheTemporaryFilmOnlyUnderAName)
         const char *keys;  // one character a frame after the prompt is up; '.' types nothing
         int32_t result;
         const char *temp_after, *film_after;
+        int rename_fails;  // a failure planted after the film's sync, before its rename
     } cases[] = {
-        {"Esc cancels", "night", 0, "\x1b", 0, "rec", "<none>"},
-        {"an empty name", "", 0, "\r", 0, "rec", "<none>"},
-        {"a new name", "night", 0, "\r", 1, "<none>", "rec"},
-        {"overwrite confirmed", "night", 1, "\r.\r", 1, "<none>", "rec"},
-        {"overwrite refused, then cancelled", "night", 1, "\r.\x1b.\x1b", 0, "rec", "old"},
+        {"Esc cancels", "night", 0, "\x1b", 0, "rec", "<none>", 0},
+        {"an empty name", "", 0, "\r", 0, "rec", "<none>", 0},
+        {"a new name", "night", 0, "\r", 1, "<none>", "rec", 0},
+        {"overwrite confirmed", "night", 1, "\r.\r", 1, "<none>", "rec", 0},
+        {"overwrite refused, then cancelled", "night", 1, "\r.\x1b.\x1b", 0, "rec", "old", 0},
+        {"overwrite confirmed, the rename fails", "night", 1, "\r.\r", 0, "rec", "old", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(root + "/user/film/night.flm");
         write("tempfilm.tmp", "rec");
         if (c.existing) write("night.flm", "old");
+        KelvoVfs_FailNextReplacements(c.rename_fails);
+        KelvoVfsReplaceCounts before, after;
+        KelvoVfs_GetReplaceCounts(&before);
         ASSERT_EQ(save_frame(), -1) << "the prompt opens";
         ASSERT_EQ(save_frame(), -1) << "its first frame";
         snprintf(g_filmNamePromptName, sizeof g_filmNamePromptName, "%s", c.name);
@@ -143,8 +149,13 @@ TEST_F(FlightModal, FilmSaveRenamesTheTemporaryFilmOnlyUnderAName)
         for (int i = 0; i < 4 && result == -1; ++i) result = save_frame();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(FlightDisplay_IsFrontendModalActive(), 0);
+        KelvoVfs_FailNextReplacements(0);
+        KelvoVfs_GetReplaceCounts(&after);
         EXPECT_EQ(read("tempfilm.tmp"), c.temp_after);
         EXPECT_EQ(read("night.flm"), c.film_after);
+        const int tried = c.result || c.rename_fails;
+        EXPECT_EQ(after.file_syncs - before.file_syncs, (uint32_t)tried) << "the film is synced before its rename";
+        EXPECT_EQ(after.folder_syncs - before.folder_syncs, (uint32_t)c.result) << "and its folder after it";
     }
 }
 

@@ -111,18 +111,18 @@ TEST_F(Playback, TheOverlayOpensOnACopyOfThePlayersCameraAndCloses)
     frame('/');
     ASSERT_EQ(g_filmOverlayActive, 1);
     const PlayerCameraBlock &v = overlay();
-    EXPECT_EQ(v.camX, 11) << "a copy of the player's block";
-    EXPECT_EQ(v.camObject, OWN);
+    EXPECT_EQ(+v.camX, 11) << "a copy of the player's block";
+    EXPECT_EQ(+v.camObject, OWN);
     EXPECT_EQ(+v.hudViewState, 18);
     EXPECT_EQ(+v.savedHudViewState, 19) << "the old view state kept";
     EXPECT_EQ((uint16_t)v.camLookPitch, 62746);
     EXPECT_EQ((uint16_t)v.savedCamLookPitch, 62746);
-    EXPECT_EQ(v.camLookAtObject, NONE);
-    EXPECT_EQ(v.camDetached, 0);
-    EXPECT_EQ(v.camExternal, 1);
-    EXPECT_EQ(v.flybyTicks, 0);
-    EXPECT_EQ(v.camDistance, SIZE + 512) << "bound: the type's size and the clearance";
-    EXPECT_EQ(p->camera.camDetached, 1) << "the player's own block is left";
+    EXPECT_EQ(+v.camLookAtObject, NONE);
+    EXPECT_EQ(+v.camDetached, 0);
+    EXPECT_EQ(+v.camExternal, 1);
+    EXPECT_EQ(+v.flybyTicks, 0);
+    EXPECT_EQ(+v.camDistance, SIZE + 512) << "bound: the type's size and the clearance";
+    EXPECT_EQ(+p->camera.camDetached, 1) << "the player's own block is left";
     EXPECT_EQ(clicks(), 1);
     frame(0xBD);
     EXPECT_EQ(g_filmOverlayActive, 0) << "keypad / closes it";
@@ -130,7 +130,7 @@ TEST_F(Playback, TheOverlayOpensOnACopyOfThePlayersCameraAndCloses)
 
     p->camera.camObject = NONE;
     frame('/');
-    EXPECT_EQ(overlay().camDistance, 1024) << "a free camera stands 1,024 off";
+    EXPECT_EQ(+overlay().camDistance, 1024) << "a free camera stands 1,024 off";
     frame('/');
 
     const struct {
@@ -157,9 +157,9 @@ TEST_F(Playback, OverlayKeysNeedTheOverlay)
         sounds_played_count = 0;
         frame(key, 100, 100, 1);
         EXPECT_EQ(clicks(), 0) << key;
-        EXPECT_EQ(overlay().camObject, NONE) << key;
-        EXPECT_EQ(overlay().camLookPitch, 0) << "nor does the camera move: " << key;
-        EXPECT_EQ(overlay().camSpeed, 0) << key;
+        EXPECT_EQ(+overlay().camObject, NONE) << key;
+        EXPECT_EQ(+overlay().camLookPitch, 0) << "nor does the camera move: " << key;
+        EXPECT_EQ(+overlay().camSpeed, 0) << key;
     }
 }
 
@@ -177,14 +177,14 @@ TEST_F(Playback, BindingByMissionKind)
         g_hudElementEnabled[10] = g_hudElementEnabled[11] = 0;
         frame('c');
         EXPECT_EQ(g_hudElementEnabled[10], 1) << "the overlay's elements are marked in kind " << +k.kind;
-        EXPECT_EQ(overlay().camObject, k.binds ? OWN : NONE) << "kind " << +k.kind;
+        EXPECT_EQ(+overlay().camObject, k.binds ? OWN : NONE) << "kind " << +k.kind;
         if (k.binds) {
-            EXPECT_EQ(overlay().camDistance, SIZE + 512);
+            EXPECT_EQ(+overlay().camDistance, SIZE + 512);
             EXPECT_EQ((uint16_t)overlay().camLookPitch, 62746);
             overlay().camLookAtObject = TARGET;
             frame('c');
-            EXPECT_EQ(overlay().camObject, NONE) << "c again frees it";
-            EXPECT_EQ(overlay().camLookAtObject, NONE);
+            EXPECT_EQ(+overlay().camObject, NONE) << "c again frees it";
+            EXPECT_EQ(+overlay().camLookAtObject, NONE);
         }
         EXPECT_EQ(clicks(), 0) << "c plays no sound";
     }
@@ -193,14 +193,14 @@ TEST_F(Playback, BindingByMissionKind)
 TEST_F(Playback, ZoomStopsAtItsLimits)
 {
     open_overlay();
-    ASSERT_EQ(overlay().camObject, OWN);
+    ASSERT_EQ(+overlay().camObject, OWN);
     for (int i = 0; i < 400; i++) frame(0, 0, 0, 2);
-    EXPECT_EQ(overlay().camDistance, 8192) << "a bound camera zooms out to 8,192";
-    EXPECT_EQ(overlay().camSpeed, 1024) << "at a bound camera's speed";
+    EXPECT_EQ(+overlay().camDistance, 8192) << "a bound camera zooms out to 8,192";
+    EXPECT_EQ(+overlay().camSpeed, 1024) << "at a bound camera's speed";
     for (int i = 0; i < 400; i++) frame(0, 0, 0, 1);
-    EXPECT_EQ(overlay().camDistance, 80) << "and in to 80";
+    EXPECT_EQ(+overlay().camDistance, 80) << "and in to 80";
     frame(0);
-    EXPECT_EQ(overlay().camSpeed, 32) << "no zoom bit: the speed rests";
+    EXPECT_EQ(+overlay().camSpeed, 32) << "no zoom bit: the speed rests";
 
     overlay().camObject = NONE;
     overlay().camX = overlay().camY = overlay().camZ = 0;
@@ -211,16 +211,16 @@ TEST_F(Playback, ZoomStopsAtItsLimits)
         const int32_t z = overlay().camZ;
         frame(0, 0, 0, 1);
         speed = speed + 32 > 8192 ? 8192 : speed + 32;
-        ASSERT_EQ(overlay().camSpeed, speed) << "call " << i;
-        ASSERT_EQ(overlay().camZ - z, (int32_t)(((int64_t)32767 * speed) >> 15)) << "along the forward row";
+        ASSERT_EQ(+overlay().camSpeed, speed) << "call " << i;
+        ASSERT_EQ(+overlay().camZ - z, (int32_t)(((int64_t)32767 * speed) >> 15)) << "along the forward row";
     }
-    EXPECT_EQ(overlay().camSpeed, 8192) << "a free camera's speed stops growing at 8,192";
+    EXPECT_EQ(+overlay().camSpeed, 8192) << "a free camera's speed stops growing at 8,192";
     overlay().camZ = 16777000;
     frame(0, 0, 0, 1);
-    EXPECT_EQ(overlay().camZ, 16777216) << "held inside the world";
+    EXPECT_EQ(+overlay().camZ, 16777216) << "held inside the world";
     overlay().camZ = -16777000;
     frame(0, 0, 0, 2);
-    EXPECT_EQ(overlay().camZ, -16777216);
+    EXPECT_EQ(+overlay().camZ, -16777216);
 }
 
 TEST_F(Playback, TheAxesOrbitABoundCameraAndTurnAFreeOne)
@@ -229,13 +229,13 @@ TEST_F(Playback, TheAxesOrbitABoundCameraAndTurnAFreeOne)
     overlay().camLookPitch = overlay().camLookYaw = 0;
     g_elapsedTicks = 118;
     frame(0, 10, -4);
-    EXPECT_EQ(overlay().camLookYaw, 10 * 120 / 2) << "x × 120 a game second";
-    EXPECT_EQ(overlay().camLookPitch, -4 * 100 / 2) << "y × 100 a game second";
+    EXPECT_EQ(+overlay().camLookYaw, 10 * 120 / 2) << "x × 120 a game second";
+    EXPECT_EQ(+overlay().camLookPitch, -4 * 100 / 2) << "y × 100 a game second";
     overlay().camObject = NONE;
     overlay().camPitch = 0x4000, overlay().camHeading = 0;
     frame(0, 0, 40);
-    EXPECT_NE(overlay().camPitch, 0x4000) << "the free camera turns";
-    EXPECT_EQ(overlay().camLookPitch, -200) << "not the orbit";
+    EXPECT_NE(+overlay().camPitch, 0x4000) << "the free camera turns";
+    EXPECT_EQ(+overlay().camLookPitch, -200) << "not the orbit";
 }
 
 TEST_F(Playback, AimingAndBindingStepThroughTheSelectableObjects)
@@ -244,44 +244,44 @@ TEST_F(Playback, AimingAndBindingStepThroughTheSelectableObjects)
     group_craft(8, 0, TYPE);
     open_overlay();
     frame('g');
-    EXPECT_EQ(overlay().camLookAtObject, TARGET) << "bound to the own craft, no aim: its target";
+    EXPECT_EQ(+overlay().camLookAtObject, TARGET) << "bound to the own craft, no aim: its target";
     EXPECT_EQ(clicks(), 1);
     frame('g');
-    EXPECT_EQ(overlay().camLookAtObject, 8) << "then the next selectable object";
+    EXPECT_EQ(+overlay().camLookAtObject, 8) << "then the next selectable object";
     frame('g');
-    EXPECT_EQ(overlay().camLookAtObject, TARGET) << "wrapping, the bound craft left out";
+    EXPECT_EQ(+overlay().camLookAtObject, TARGET) << "wrapping, the bound craft left out";
     frame('h');
-    EXPECT_EQ(overlay().camLookAtObject, 8) << "h goes back";
+    EXPECT_EQ(+overlay().camLookAtObject, 8) << "h goes back";
     frame('*');
-    EXPECT_EQ(overlay().camLookAtObject, NONE) << "* stops aiming";
+    EXPECT_EQ(+overlay().camLookAtObject, NONE) << "* stops aiming";
     p->target = -1;
     frame('g');
-    EXPECT_EQ(overlay().camLookAtObject, TARGET) << "without a target: the next after the craft";
+    EXPECT_EQ(+overlay().camLookAtObject, TARGET) << "without a target: the next after the craft";
     frame('*');
     overlay().camObject = TARGET;
     frame('g');
-    EXPECT_EQ(overlay().camLookAtObject, OWN) << "bound elsewhere, no aim: the player's craft";
+    EXPECT_EQ(+overlay().camLookAtObject, OWN) << "bound elsewhere, no aim: the player's craft";
 
     overlay().camLookAtObject = NONE;
     frame('t');
-    EXPECT_EQ(overlay().camObject, 8) << "t binds to the next";
-    EXPECT_EQ(overlay().camDistance, SIZE + 512) << "the click sets the orbit";
+    EXPECT_EQ(+overlay().camObject, 8) << "t binds to the next";
+    EXPECT_EQ(+overlay().camDistance, SIZE + 512) << "the click sets the orbit";
     frame('y');
-    EXPECT_EQ(overlay().camObject, TARGET) << "y to the previous";
+    EXPECT_EQ(+overlay().camObject, TARGET) << "y to the previous";
     overlay().camLookAtObject = OWN;
     frame('t');
-    EXPECT_EQ(overlay().camObject, 8);
-    EXPECT_EQ(overlay().camLookAtObject, TARGET) << "an aiming camera now aims at where it was";
+    EXPECT_EQ(+overlay().camObject, 8);
+    EXPECT_EQ(+overlay().camLookAtObject, TARGET) << "an aiming camera now aims at where it was";
 
     g_missionHeader.missionKind = 5;
     frame('t');
-    EXPECT_EQ(overlay().camObject, 8) << "kind 5 does not step";
+    EXPECT_EQ(+overlay().camObject, 8) << "kind 5 does not step";
     g_missionHeader.missionKind = 1;
     g_obstacleCourseModeActive = 1;
     frame('t');
     frame('g');
-    EXPECT_EQ(overlay().camObject, 8) << "nor does the course";
-    EXPECT_EQ(overlay().camLookAtObject, TARGET) << "the course keeps the aim";
+    EXPECT_EQ(+overlay().camObject, 8) << "nor does the course";
+    EXPECT_EQ(+overlay().camLookAtObject, TARGET) << "the course keeps the aim";
     g_obstacleCourseModeActive = 0;
 }
 

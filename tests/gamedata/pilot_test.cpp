@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 
 #include "combat_sim/mission_setup.h"
@@ -70,6 +71,16 @@ TEST_F(Pilot, CreateTakesTheNextNumberAndSavesToTheFirstFileWithTheName)
     EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK), 2);
     EXPECT_EQ(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_SKIPS_LEFT), 3);
     EXPECT_FALSE(data.Exists("user/Bob1.plt.tmp"));
+}
+
+TEST_F(Pilot, AFolderWithThePilotFilesNameIsTheUsersAndIsLeftAsItIs)
+{
+    std::filesystem::create_directories(data.Path("user/Nova0.plt"));
+    velmora_test::LogCapture log;
+    ASSERT_EQ(Pilot_CreateNew("Nova"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(data.Path("user/Nova0.plt"))) << "the user's folder stays";
+    EXPECT_EQ(StoredName(data.Read("user/Nova1.plt")), "Nova") << "the pilot takes the next name";
+    EXPECT_GE(log.Count("Nova0.plt", SDL_LOG_PRIORITY_WARN), 1) << "the log names what holds the name";
 }
 
 TEST_F(Pilot, SaveNeverOverwritesAnotherPilot)

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "combat_sim/mission_setup.h"
+#include "gamedata/pilot.h"
+#include "hangar/yard_scores.h"
+#include "host/host_config.h"
 #include "host/runtime/file_io.h"
+#include "options/game_config.h"
+#include "platform/vfs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -224,6 +230,81 @@ TEST_F(FileIo, RemoveAndRename)
     EXPECT_EQ(File_Remove(0, "new.txt"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Join("new.txt")));
     EXPECT_EQ(File_Remove(0, nullptr), -1);
+}
+
+// Each saver of a user file: the new file is synced before its rename and the folder after it,
+// and a failure planted after the write, before the rename, leaves the old file as it was. The
+// second save of each row writes other bytes than the first.
+TEST_F(FileIo, EverySaverSyncsTheNewFileAndTheFolderAndAFailedRenameKeepsTheOldFile)
+{
+    static YardHighScoreTable table;
+    static YardHighScoreTable *tables[1] = {&table};
+    static const YardHighScoreSet scores = {1, tables};
+    const struct {
+        const char *what, *file;
+        int (*save)(KelvoVfs *, int second);
+    } savers[] = {
+        {"the pilot", "Nova0.plt",
+         [](KelvoVfs *, int second) {
+             g_pilotData.bytes[1000] = (uint8_t)second;
+             return Pilot_Save(0);
+         }},
+        {"config.cfg", "config.cfg",
+         [](KelvoVfs *, int second) {
+             g_gameConfig.goaltype = (uint8_t)second;
+             return Config_Write();
+         }},
+        {"config.yaml", "config.yaml",
+         [](KelvoVfs *v, int second) {
+             char error[512];
+             return QorHostConfig_SaveGameDataPath(v, second ? "/games/two" : "/games/one", error, sizeof error);
+         }},
+        {"the best times", "qorhs.tbl",
+         [](KelvoVfs *, int second) {
+             table.craftType = second;
+             return (int)Yard_SaveHighScoreTable(&scores);
+         }},
+        {"a skirmish", "skirmish/Duel.skm",
+         [](KelvoVfs *, int second) {
+             g_gameConfig.goaltype = (uint8_t)second;
+             return MissionSetup_SaveSkirmishFile("Duel", 0);
+         }},
+    };
+    Pilot_ResetRecord();
+    memcpy(g_pilotData.bytes, "Nova", 5);
+    const GameConfig kept = g_gameConfig;
+    for (const auto &s : savers) {
+        SCOPED_TRACE(s.what);
+        const std::string path = dir.Join(std::string("user/") + s.file);
+        KelvoVfsReplaceCounts before, after, failed;
+        KelvoVfs_GetReplaceCounts(&before);
+        ASSERT_EQ(s.save(&vfs, 0), 1);
+        KelvoVfs_GetReplaceCounts(&after);
+        const uint32_t syncs = after.file_syncs - before.file_syncs;
+        EXPECT_GE(syncs, 1u) << "the new file is synced before its rename";
+        EXPECT_EQ(after.folder_syncs - before.folder_syncs, syncs) << "and the folder after each rename";
+        EXPECT_EQ(after.replaced - before.replaced, syncs);
+        const std::string old = ReadHostFile(path);
+        ASSERT_FALSE(old.empty());
+
+        KelvoVfs_FailNextReplacements(1000);
+        EXPECT_EQ(s.save(&vfs, 1), 0) << "a failed replacement is not a save";
+        KelvoVfs_FailNextReplacements(0);
+        KelvoVfs_GetReplaceCounts(&failed);
+        EXPECT_GT(failed.file_syncs, after.file_syncs) << "it failed after the new file was written";
+        EXPECT_EQ(failed.replaced, after.replaced);
+        EXPECT_EQ(ReadHostFile(path), old) << "the old file is kept byte for byte";
+        std::string left;
+        for (const auto &e : std::filesystem::recursive_directory_iterator(dir.Join("user")))
+            if (e.path().filename().string() != std::filesystem::path(path).filename().string() && e.is_regular_file())
+                left += e.path().filename().string() + " ";
+        EXPECT_EQ(left, "") << "no temporary file is left";
+        std::filesystem::remove(path);
+        ASSERT_EQ(s.save(&vfs, 1), 1) << "the next save works again";
+        EXPECT_NE(ReadHostFile(path), old);
+        std::filesystem::remove(path);
+    }
+    g_gameConfig = kept;
 }
 
 TEST(FileFatal, RecordsTheCodeAndShowsTheMessage)

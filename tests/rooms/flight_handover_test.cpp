@@ -202,6 +202,7 @@ TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
     Write("film/rec.flm", velmora_test::FilmHeaderAndMission(5, "melee\\duel~2.vyx", 0, 1, {1, 2, 3}));
     Write("film/short.flm", std::string(40, '\0'));
     Write("film/blank.flm", velmora_test::FilmHeaderAndMission(5, "", 0, 1, {}));
+    Write("film/empty.flm", "");
     const char *listed = "~missions\\t1m1.vyx~ ~~ ~Kira~ 1 ~~ 0 1 pageflip fullscreen";
     const char *recorded = "~melee\\duel 2.vyx~ ~~ ~Kira~ 1 ~~ 0 1 pageflip fullscreen";
     const struct {
@@ -220,6 +221,7 @@ TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
         {0, 1, "film\\gone.flm", 0, 0, ""},       // the film is not there: never started, the film room
         {0, 1, "film\\short.flm", 0, 0, ""},      // its header is cut short
         {0, 1, "film\\blank.flm", 0, 0, ""},      // it names no mission
+        {0, 1, "film\\empty.flm", 0, 0, ""},      // it is empty
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "mission " << c.id << ", film \"" << c.film << "\"");
@@ -243,8 +245,12 @@ TEST_F(FlightHandover, BeginStartsTheFlightWithTheLineOrGivesTheFrontEndBack)
             };
         else
             g_frontendFlightStartTask = RecordStart;
+        velmora_test::LogCapture log;
         EXPECT_EQ(FrontendFlight_BeginPendingLaunch(), c.result);
         EXPECT_EQ(g_frontendFlightPendingLaunch, 0);
+        if (film && !c.starts) {
+            EXPECT_EQ(log.Count(c.film, SDL_LOG_PRIORITY_WARN), 1) << "a film that does not play is named";
+        }
         const std::vector<std::string> &lines = c.start_result ? g_started : failed;
         ASSERT_EQ(lines.size(), (size_t)c.starts * (c.start_result ? 2 : 1));
         if (c.starts) {

@@ -363,6 +363,8 @@ class ProgramWalk {
         // The mixer is started here without a device (the program's start finds it started) and
         // MixWalkSound takes its sound.
         Kelvo_AudioInitWithoutDevice(1024);
+        // The last run's capture lets go of the log first: a walk may start the program again.
+        log_.reset();
         log_ = std::make_unique<LogCapture>();
         std::vector<std::string> args = {"--game-data", data_.path()};
         args.insert(args.end(), extra.begin(), extra.end());

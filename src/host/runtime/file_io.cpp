@@ -165,6 +165,12 @@ int32_t File_Rename(int32_t root, const char *old_path, const char *new_path)
     return KelvoVfs_Rename(g_fileState.vfs, root, old_path, new_path) ? 0 : -1;
 }
 
+int32_t File_Replace(int32_t root, const char *new_file, const char *path)
+{
+    if (!g_fileState.vfs || !new_file || !path) return -1;
+    return KelvoVfs_Replace(g_fileState.vfs, root, new_file, path) ? 0 : -1;
+}
+
 static int replacement_path(const char *path, char *out, size_t capacity)
 {
     return path && (size_t)snprintf(out, capacity, "%s.tmp", path) < capacity;
@@ -183,7 +189,7 @@ int File_CloseReplacement(KelvoVfsFile *file, int32_t root, const char *path, in
     if (!file) return 0;
     int ok = File_Close(file) == 0 && written;
     if (!replacement_path(path, temporary, sizeof temporary)) return 0;
-    if (ok) ok = File_Rename(root, temporary, path) == 0;
+    if (ok) ok = File_Replace(root, temporary, path) == 0;
     if (!ok) File_Remove(root, temporary);
     return ok;
 }

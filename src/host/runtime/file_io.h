@@ -47,6 +47,9 @@ int File_Exists(int32_t root, const char *path);
 // whether it was made from the file as it is now; 0 when the file cannot be read.
 uint32_t File_Fingerprint(int32_t root, const char *path);
 int32_t File_Rename(int32_t root, const char *old_path, const char *new_path);
+// Puts the finished, closed file `new_file` in place of `path`, synced so that a power cut leaves
+// one or the other whole (KelvoVfs_Replace). 0 replaced, -1 not (the old file stays).
+int32_t File_Replace(int32_t root, const char *new_file, const char *path);
 // Saving that never truncates the file it replaces: the writes go to "<path>.tmp", which takes
 // the file's place only when `written` says every write succeeded and the close succeeds too;
 // otherwise it is removed and the old file stays as it was. 1 replaced, 0 not.

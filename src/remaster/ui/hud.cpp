@@ -214,9 +214,17 @@ const QorSnapshotFlightObject *QorRemasterHud_FindFlightObject(const QorSnapshot
     return nullptr;
 }
 
+int32_t QorRemasterHud_ScaleTenths(float hud_scale)
+{
+    // The capture's scale comes from outside (a film, a damaged snapshot): bounded before the cast.
+    const float tenths = 10.0f * hud_scale;
+    if (!(tenths > 0.0f)) return 0;
+    return tenths < 100000.0f ? (int32_t)tenths : 100000;
+}
+
 int32_t QorRemasterHud_ScaleTier(float hud_scale)
 {
-    const int32_t h = (int32_t)(10.0f * hud_scale);
+    const int32_t h = QorRemasterHud_ScaleTenths(hud_scale);
     return h <= 11 ? 2 : h <= 14 ? 1 : 0;
 }
 

@@ -149,7 +149,10 @@ int QorRemasterHud_CaptureMfdFrame(const QorSnapshotHud *hud);
 // The snapshot's flight object of that slot and signature, else null.
 const QorSnapshotFlightObject *QorRemasterHud_FindFlightObject(const QorSnapshot *snapshot, uint32_t slot,
                                                                uint32_t signature);
-// The font tier for a HUD scale: 10 x scale truncated, 11 or less tier 2, 12 to 14 tier 1, else 0.
+// 10 x the HUD scale truncated, the label height in classic pixels before the quarter is taken off:
+// a scale that is not a number or not above 0 gives 0, one past any screen stops at 100000.
+int32_t QorRemasterHud_ScaleTenths(float hud_scale);
+// The font tier for a HUD scale: its tenths 11 or less tier 2, 12 to 14 tier 1, else 0.
 int32_t QorRemasterHud_ScaleTier(float hud_scale);
 
 // ---- Visibility and requests ----

@@ -126,12 +126,9 @@ static float label_width(const char *text, float size)
 // The label height in classic pixels, and the tier, for the HUD scale.
 static int32_t label_height(float hud_scale, int32_t *tier)
 {
-    const int32_t h = (int32_t)(10.0f * hud_scale);
-    if (h < 1) {
-        *tier = 2;
-        return 1;
-    }
-    *tier = h < 12 ? 2 : h < 15 ? 1 : 0;
+    const int32_t h = QorRemasterHud_ScaleTenths(hud_scale);
+    *tier = QorRemasterHud_ScaleTier(hud_scale);
+    if (h < 1) return 1;
     return h - h / 4;
 }
 

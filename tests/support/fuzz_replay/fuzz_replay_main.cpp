@@ -13,6 +13,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
+// libFuzzer never hands a target a null pointer, an empty input included; nor does the replay.
+static void run_one(const std::vector<uint8_t> &input)
+{
+    static const uint8_t empty = 0;
+    LLVMFuzzerTestOneInput(input.empty() ? &empty : input.data(), input.size());
+}
+
 int main(int argc, char **argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
@@ -25,7 +32,7 @@ int main(int argc, char **argv)
             seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
-    for (const auto &s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());
+    for (const auto &s : seeds) run_one(s);
 
     const char *seed_env = getenv("VELMORA_FUZZ_SEED");
     uint32_t seed = seed_env ? (uint32_t)strtoul(seed_env, nullptr, 10) : 12345u;
@@ -56,7 +63,7 @@ int main(int argc, char **argv)
             input.resize(rng() % 512);
             for (uint8_t &b : input) b = (uint8_t)rng();
         }
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        run_one(input);
     }
     return 0;
 }
