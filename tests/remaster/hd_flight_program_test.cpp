@@ -111,7 +111,7 @@ struct HdWalk {
     // The first flight-loading tick: seen, and whether the flight's fonts and sky were in by the
     // end of its frame (before any loading tick presented a classic picture).
     int loading_seen, process_assets_on_first_loading;
-    int loading_text_pixels;      // the most white text pixels in the HD loading screen's panel
+    int loading_text_pixels;      // the most light text pixels in the HD loading screen's panel
     uint32_t hud_sheet_pictures;  // distinct pictures among the HUD sheet's resolved frames
     // The split view: the HD layer's clip against the presentation frame.
     int split_looked, split_clip_right_half;
@@ -839,24 +839,21 @@ void Fly(KelvoInputState *in)
     if (walk.flight_frames > FADE_END && !walk.battle_from) velmora_test::g_walkFrameTimeUs = 100000;
 }
 
-// The HD loading screen's panel below its title (from y = 90 of the 640 x 480 screen): the
-// briefing's captions, white, each a row behind its "*".
+// The HD loading screen's panel below its title (from y = 90 of the 640 x 480 screen) in the
+// window: the briefing's captions, light on the panel's dark blue, each a row behind its "*".
 void LookAtTheLoadingScreen()
 {
-    // The screen is drawn on the back buffer the flight lends, which the HD front end keeps as
-    // its external surface.
-    for (const KelvoTexture *screen : {QorRemasterFrontend_ScreenTarget(), QorRemasterFrontend_ExternalTarget()}) {
-        if (!screen) continue;
-        const std::vector<uint8_t> px = render_test::ReadBytes(screen);
-        const int w = screen->width, h = screen->height;
-        int text = 0;
-        for (int y = h * 92 / 480; y < h * 426 / 480; ++y)
-            for (int x = w * 50 / 640; x < w * 573 / 640; ++x) {
-                const uint8_t *p = &px[((size_t)y * w + x) * 4];
-                text += p[0] > 200 && p[1] > 200 && p[2] > 200;
-            }
-        walk.loading_text_pixels = std::max(walk.loading_text_pixels, text);
-    }
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    const KelvoRect safe = QorPresentation_ClassicSafeFrame();
+    if (safe.w < 640 || !display->CaptureWindow(&px, &w, &h)) return;
+    int text = 0;
+    for (int y = safe.y + safe.h * 92 / 480; y < safe.y + safe.h * 426 / 480 && y < h; ++y)
+        for (int x = safe.x + safe.w * 50 / 640; x < safe.x + safe.w * 573 / 640 && x < w; ++x) {
+            const uint32_t c = px[(size_t)y * w + x];
+            text += (c >> 16 & 255) > 150 && (c >> 8 & 255) > 150 && (c & 255) > 150;
+        }
+    walk.loading_text_pixels = std::max(walk.loading_text_pixels, text);
 }
 
 void WalkFrame(KelvoInputState *in)
@@ -917,7 +914,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.hud_glyph_chars, 20u) << "the HUD's pane text is drawn";
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
     ASSERT_TRUE(walk.loading_seen);
-    EXPECT_GT(walk.loading_text_pixels, 300) << "the HD loading screen lists the briefing's captions";
+    EXPECT_GT(walk.loading_text_pixels, 1000) << "the HD loading screen lists the briefing's captions";
     EXPECT_TRUE(walk.process_assets_on_first_loading) << "the flight's fonts and sky came on its first loading tick";
     EXPECT_EQ(run.log().Count("flight HUD fonts: 3/3 tiers loaded"), 1);
     EXPECT_GT(walk.hud_sheet_pictures, 10u) << "each HUD sheet frame is its own picture";
