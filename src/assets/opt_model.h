@@ -106,7 +106,9 @@ bool opt_rotation_scale_is_identity(const OptRotationScale *rotation);
 size_t opt_texture_mip_offset(const OptReaderTexture *texture, int32_t level, int32_t *out_width, int32_t *out_height);
 // The texture of a variant slot: -1 for a slot outside a switched group's list.
 int32_t opt_face_group_texture(const OptReaderFaceGroup *group, int32_t slot);
-// The fully lit palette row: 15 below version 5 (or without a model), else 8.
+// The fully lit palette row: 15 below version 5 (or without a model), else 8. The classic
+// renderer reads row 8 as the authored colour in every version; the two agree from version 5 on,
+// which is why the demo data writes its models at 5.
 int32_t opt_palette_base_shade(const OptReaderModel *model);
 // Version 5 and up: the index keeps its colour over rows 0 to 6.
 bool opt_palette_classic_lit(const uint16_t *palette, int32_t index);

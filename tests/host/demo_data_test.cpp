@@ -229,7 +229,7 @@ TEST(DemoData, EveryGeneratedFileReadsBackWithTheProgramsReaders)
     EXPECT_GE(sprites, 200) << "the side bars' frames among them";
     EXPECT_GE(sounds, 40);
     EXPECT_GE(lists, 10);
-    EXPECT_EQ(remastered, 4) << "font 12 and the concourse backdrop, each a pair";
+    EXPECT_EQ(remastered, 6) << "font 12, the concourse backdrop and the flight's planet, each a pair";
     KelvoVfs_DeinitInternal(&vfs);
 }
 

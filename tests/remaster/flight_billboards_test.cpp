@@ -390,16 +390,22 @@ TEST_F(FlightBackdropGpu, AMissingLensElementFrameDropsEverySource)
     }
 }
 
-// The luminance of a pixel of an RGBA16F target.
-float Luminance(const std::vector<uint8_t> &bytes, int w, int x, int y)
+// The red, green and blue of a pixel of an RGBA16F target.
+void Rgb(const std::vector<uint8_t> &bytes, int w, int x, int y, float c[3])
 {
-    float c[3];
     for (int k = 0; k < 3; ++k) {
         const size_t at = ((size_t)y * w + x) * 8 + 2 * k;
         const uint16_t h = (uint16_t)(bytes[at] | bytes[at + 1] << 8);
         const int e = (h >> 10) & 31, m = h & 1023;
         c[k] = e == 0 ? ldexpf((float)m, -24) : ldexpf((float)(m | 1024), e - 25);
     }
+}
+
+// The luminance of a pixel of an RGBA16F target.
+float Luminance(const std::vector<uint8_t> &bytes, int w, int x, int y)
+{
+    float c[3];
+    Rgb(bytes, w, x, y, c);
     return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
 }
 
@@ -438,6 +444,95 @@ TEST_F(FlightBackdropGpu, TheSunShowsAtItsDirectionWithItsFlare)
     const std::vector<uint8_t> dark = render_test::ReadTexels(KelvoScene_SceneRt(QorRemasterFlight_Scene()), 8);
     EXPECT_GT(sun, Luminance(dark, W, (int)x, (int)y) + 0.3f);
     EXPECT_GT(flare, Luminance(dark, W, mx, my) + 0.05f) << "a flare element at (" << mx << ", " << my << ")";
+}
+
+// The demo data's planet (backdrop texture type 500, a one-segment strip) drawn as a flight shows
+// it at 1,280 x 720, ahead of a level camera and 360 pixels across: its limb is a circle to
+// within a pixel. Magnified from its classic 128 pixels, the outermost texel column alone draws a
+// straight edge some forty pixels long at either side, as the flight showed at its right.
+TEST_F(FlightBackdropGpu, TheDemoPlanetsLimbIsRound)
+{
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    std::string types =
+        "velmora-model-types 1\n"
+        "type 500 list_flags=2 kind=0x06 flags=0xA0 list=12510 line=0\n";
+    char error[256];
+    ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
+    ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
+    g_useHardware3D = 0;
+    FeDiskIo_LoadTexturesForType(500);
+    assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
+    ASSERT_NE(assets, nullptr);
+    snapshot->texture_generation = 1;
+    snapshot->texture_slot_count = 1;
+    snapshot->texture_slots[0] = 500;
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    QorRemasterAssets_CommitFlightTextures(assets, 1);
+
+    TurnedCameraRows(0.0f, 0.0f, snapshot->camera.rows);  // level, looking along world y
+    constexpr int W = 1280, H = 720;
+    const float length = 1048576.0f, half = 0.234375f * length;  // 360 pixels at the view's focal length of 768
+    QorSnapshotBackdrop &b = snapshot->backdrops[snapshot->backdrop_count++];
+    memset(&b, 0, sizeof b);
+    b.type = 500;
+    b.scale = 256;
+    b.direction[1] = length;
+    b.segments = 1, b.spf = 1;
+    b.hh = (int32_t)half;
+    b.points[0][0] = -half, b.points[0][1] = length;
+    b.points[1][0] = half, b.points[1][1] = length;
+    ASSERT_NE(Render(W, H), nullptr);
+    ASSERT_EQ(StageCount(FL_STAGE_BACKDROP), 1u);
+    const std::vector<uint8_t> px = render_test::ReadTexels(KelvoScene_SceneRt(QorRemasterFlight_Scene()), 8);
+    ASSERT_EQ(px.size(), (size_t)W * H * 8);
+    FeDiskIo_FreeTexturesForType(500);
+    // Each row's limb: walking out from the middle of the view (the planet's centre) to the last
+    // pixel of the planet's blue and green, so the white stars around do not count, over the rows
+    // the planet covers at the middle column. The circle
+    // through the limb points: half-width^2 + y^2 is linear in y.
+    auto planet = [&](int x, int y) {
+        float c[3];
+        Rgb(px, W, x, y, c);
+        const float top = fmaxf(c[1], c[2]);
+        return top - c[0] > 0.25f * top && top > 0.005f;
+    };
+    int top = H / 2, bottom = H / 2;
+    while (top > 0 && planet(W / 2, top - 1)) --top;
+    while (bottom < H - 1 && planet(W / 2, bottom + 1)) ++bottom;
+    std::vector<double> ys, halves;
+    for (int y = top; y <= bottom; ++y) {
+        int l = W / 2, r = W / 2;
+        while (l > 0 && planet(l - 1, y)) --l;
+        while (r < W - 1 && planet(r + 1, y)) ++r;
+        ys.push_back(y + 0.5);
+        halves.push_back((r + 1 - l) / 2.0);
+    }
+    ASSERT_GT(ys.size(), 300u) << "the planet shows";
+    double sy = 0, sv = 0, syy = 0, syv = 0;
+    const double n = (double)ys.size();
+    for (size_t i = 0; i < ys.size(); ++i) {
+        const double v = halves[i] * halves[i] + ys[i] * ys[i];
+        sy += ys[i], sv += v, syy += ys[i] * ys[i], syv += ys[i] * v;
+    }
+    const double slope = (n * syv - sy * sv) / (n * syy - sy * sy), intercept = (sv - slope * sy) / n;
+    const double cy = slope / 2, radius = sqrt(intercept + cy * cy);
+    EXPECT_NEAR(radius, 180.0, 4.0);
+    // The limb points against the circle: a star right at the limb lengthens a row now and then,
+    // but the classic picture's edge texels, each three pixels wide here, put a third of the rows
+    // off by more than a pixel.
+    int stray = 0, counted = 0;
+    double worst = 0, worst_y = 0;
+    for (size_t i = 0; i < ys.size(); ++i) {
+        if (fabs(ys[i] - cy) > 0.9 * radius) continue;  // near the poles the rows meet the limb too flat
+        const double off = fabs(sqrt(halves[i] * halves[i] + (ys[i] - cy) * (ys[i] - cy)) - radius);
+        counted++;
+        stray += off > 1.0;
+        if (off > worst) worst = off, worst_y = ys[i];
+    }
+    EXPECT_LT(stray * 10, counted) << "the limb strays up to " << worst << " pixels, at row " << worst_y << " (radius "
+                                   << radius << ")";
 }
 
 // In a frame: the player's craft found, a full pulse reaches the scene and one at weight 0 is

@@ -43,6 +43,7 @@
 #include "remaster/flight/flight_pose.h"
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/ship.h"
+#include "remaster/ui/frontend.h"
 #include "remaster/ui/hud.h"
 #include "remaster/ui/hud_boxes.h"
 #include "remaster/ui/hud_fixed.h"
@@ -112,9 +113,13 @@ struct HdWalk {
     // The first flight-loading tick: seen, and whether the flight's fonts and sky were in by the
     // end of its frame (before any loading tick presented a classic picture).
     int loading_seen, process_assets_on_first_loading;
+    int loading_text_pixels;      // the most light text pixels in the HD loading screen's panel
     uint32_t hud_sheet_pictures;  // distinct pictures among the HUD sheet's resolved frames
     // The split view: the HD layer's clip against the presentation frame.
     int split_looked, split_clip_right_half;
+    // The HD HUD's purple in the lower left corner of the HD layer: in the split view, and the
+    // most in any fade frame read back (every sixth), -1 before one was read.
+    int split_hud_pixels, fade_hud_pixels = -1;
     // The fade: frames with no layer at all, frames whose HD layer was more opaque than the one
     // before, the HD layer's opacity on the last frame, and the classic frame under it.
     int fade_frames, empty_frames, opacity_rises, classic_under;
@@ -193,6 +198,26 @@ const KelvoTextureLayerDesc *FlightLayer()
     return nullptr;
 }
 
+float HalfFloat(uint16_t h);
+
+// The pixels of the HD HUD's pane purple in the lower left quarter-corner of an RGBA16F flight
+// picture, where its messages pane stands (the classic panes lie in the classic frame).
+int HudPurplePixels(const KelvoTexture *texture)
+{
+    if (!texture) return 0;
+    const std::vector<uint8_t> bytes = render_test::ReadTexels(texture, 8);
+    const int w = texture->width, h = texture->height;
+    int count = 0;
+    for (int y = h * 3 / 4; y < h; ++y)
+        for (int x = 0; x < w / 4; ++x) {
+            const uint8_t *p = &bytes[((size_t)y * w + x) * 8];
+            float c[3];
+            for (int k = 0; k < 3; ++k) c[k] = HalfFloat((uint16_t)(p[2 * k] | p[2 * k + 1] << 8));
+            count += c[2] > 0.05f && c[2] > 1.4f * c[0] && c[0] > 2.0f * c[1];
+        }
+    return count;
+}
+
 void LookAtTheSplit()
 {
     walk.split_looked = 1;
@@ -200,6 +225,7 @@ void LookAtTheSplit()
     const KelvoTextureLayerDesc *t = FlightLayer();
     walk.split_clip_right_half = t && t->clip.x == frame.x + frame.w / 2 && t->clip.w == frame.w / 2 &&
                                  t->clip.y == frame.y && t->clip.h == frame.h;
+    walk.split_hud_pixels = HudPurplePixels(t ? t->texture : nullptr);
 }
 
 void LookAtTheFade()
@@ -214,6 +240,8 @@ void LookAtTheFade()
     }
     walk.empty_frames += !shown;
     walk.classic_under += classic > 0;
+    if (t && t->tint[3] < 1.0f && walk.fade_frames % 6 == 1)
+        walk.fade_hud_pixels = std::max(walk.fade_hud_pixels, HudPurplePixels(t->texture));
     const float opacity = t && t->tint_enabled ? t->tint[3] : 0.0f;
     if (walk.fade_opacity >= 0.0f && opacity > walk.fade_opacity) walk.opacity_rises++;
     walk.fade_opacity = opacity;
@@ -603,7 +631,9 @@ void MeasureTheCorvette(int32_t slot)
                 change += std::fabs(HalfFloat((uint16_t)(b[at] | b[at + 1] << 8)) - before);
                 light += before;
             }
-            const int changed = change > 0.01f;
+            // The demo craft show their authored mid greys (linear about a third of the white they
+            // once came out as): a change of 0.003 here is what 0.01 was on the washed-out hulls.
+            const int changed = change > 0.003f;
             if (patches[0].Holds(x, y) || patches[1].Holds(x, y)) walk.turret_blur_pixels += changed;
             if (patches[2].Holds(x, y) && light > 0.01f) walk.hull_pixels++, walk.hull_blur_pixels += changed;
         }
@@ -811,10 +841,28 @@ void Fly(KelvoInputState *in)
     if (walk.flight_frames > FADE_END && !walk.battle_from) velmora_test::g_walkFrameTimeUs = 100000;
 }
 
+// The HD loading screen's panel below its title (from y = 90 of the 640 x 480 screen) in the
+// window: the briefing's captions, light on the panel's dark blue, each a row behind its "*".
+void LookAtTheLoadingScreen()
+{
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    const KelvoRect safe = QorPresentation_ClassicSafeFrame();
+    if (safe.w < 640 || !display->CaptureWindow(&px, &w, &h)) return;
+    int text = 0;
+    for (int y = safe.y + safe.h * 92 / 480; y < safe.y + safe.h * 426 / 480 && y < h; ++y)
+        for (int x = safe.x + safe.w * 50 / 640; x < safe.x + safe.w * 573 / 640 && x < w; ++x) {
+            const uint32_t c = px[(size_t)y * w + x];
+            text += (c >> 16 & 255) > 150 && (c >> 8 & 255) > 150 && (c & 255) > 150;
+        }
+    walk.loading_text_pixels = std::max(walk.loading_text_pixels, text);
+}
+
 void WalkFrame(KelvoInputState *in)
 {
     // The snapshot the last frame showed, once this run has reached the concourse.
     const QorSnapshot *shown_last = walk.steps.concourse_frames ? QorSnapshot_Current() : nullptr;
+    if (shown_last && shown_last->scene_kind == 4) LookAtTheLoadingScreen();
     if (shown_last && shown_last->scene_kind == 4 && !walk.loading_seen) {
         walk.loading_seen = 1;
         walk.process_assets_on_first_loading = !QorRemasterFlight_ProcessAssetsNeedPrepare();
@@ -873,6 +921,7 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GT(walk.hud_glyph_chars, 20u) << "the HUD's pane text is drawn";
     EXPECT_NE(walk.hud_tiers, 0) << "with the flight font tiers";
     ASSERT_TRUE(walk.loading_seen);
+    EXPECT_GT(walk.loading_text_pixels, 1000) << "the HD loading screen lists the briefing's captions";
     EXPECT_TRUE(walk.process_assets_on_first_loading) << "the flight's fonts and sky came on its first loading tick";
     EXPECT_EQ(run.log().Count("flight HUD fonts: 3/3 tiers loaded"), 1);
     EXPECT_GT(walk.hud_sheet_pictures, 10u) << "each HUD sheet frame is its own picture";
@@ -880,11 +929,14 @@ TEST(HdFlightProgram, TheDemoFlightIsARemasteredSceneAtOutputResolution)
     EXPECT_GE(walk.backdrops, 1u) << "the planet Ishar hangs ahead";
     ASSERT_TRUE(walk.split_looked);
     EXPECT_TRUE(walk.split_clip_right_half) << "F2 leaves the left half to the classic frame";
+    EXPECT_GT(walk.split_hud_pixels, 200) << "the split view's HD half has its HUD";
     // The fade's time constant of 0.32 s brings the HD layer below 1/200 in about 1.7 s; 39 frames
     // of 1/60 s into it (the first waits for a classic frame) it stands near 0.13.
     EXPECT_EQ(walk.empty_frames, 0) << "of " << walk.fade_frames << " frames of the fade";
     EXPECT_EQ(walk.opacity_rises, 0);
     EXPECT_EQ(walk.classic_under, walk.fade_frames) << "the classic flight shows under the fading HD frame";
+    // One HUD at a time: the classic one, drawn in the classic frame, while the HD frame fades.
+    EXPECT_EQ(walk.fade_hud_pixels, 0) << "the fading HD frame draws its HUD over the classic one";
     EXPECT_GT(walk.fade_opacity, 0.05f);
     EXPECT_LT(walk.fade_opacity, 0.3f);
     // Back in HD once the raiders and Beta have closed: the fight and the station.

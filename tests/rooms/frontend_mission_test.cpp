@@ -433,10 +433,12 @@ TEST_F(FrontendMissionFiles, DemoTourIsListedAndItsBriefingPlays)
     EXPECT_EQ(+g_frontendBriefingContent.duration, 140);
     EXPECT_EQ(+g_briefingMapScale[0], 40) << "the opening zoom";
     EXPECT_EQ(+g_briefingMapCurrentRegionIcons[2].x, 700) << "the raiders' icon";
+    // The narration is the caption under the map (slot 1), which the loading screen lists too.
     BriefingScript_AdvanceToNextVisibleLine();
-    ASSERT_EQ(+g_briefingTextSlotActive[0], 1);
-    EXPECT_EQ(std::string(g_briefingTexts[g_briefingTextSlotBlockIdx[0]]),
+    ASSERT_EQ(+g_briefingTextSlotActive[1], 1);
+    EXPECT_EQ(std::string(g_briefingTexts[g_briefingTextSlotBlockIdx[1]]),
               "Operation 2: the freighter Mule carries fuel cells to Vessa Station. Alpha flight escorts it.");
+
     BriefingScript_AdvanceUntilTime(35, 0);
     EXPECT_EQ(+g_briefingMapFgMarkers.active[1], 1);
     EXPECT_STREQ(g_briefingTitles[g_briefingMapLabels.titleIndex[0]], "Alpha flight");

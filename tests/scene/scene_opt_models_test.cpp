@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/opt.h"
+#include "assets/opt_model.h"
 #include "scene/scene_mesh.h"
 #include "scene_fixture.h"
 #include "scene_mesh_fixture.h"
@@ -40,15 +41,11 @@ class SceneOptModels : public scene_test::SceneRender {
         KelvoScene_MeshDestroy(mesh);
         scene_test::SceneRender::TearDown();
     }
-    KelvoSceneMesh *mesh = nullptr;
-};
 
-TEST_F(SceneOptModels, TheDemoFighterAndStationShowLitTexturedSilhouettes)
-{
-    velmora_test::TempDir dir;
-    ASSERT_TRUE(velmora_test::WriteDemoData(dir.Join("data")));
-    for (const char *name : {"DEMOFIGHTER", "DEMOSTATION"}) {
-        SCOPED_TRACE(name);
+    // Draws the demo data's model as the flight scene does (the test fails when it cannot be
+    // built); the read-back is RGBA8, w x h.
+    void Draw(const velmora_test::TempDir &dir, const char *name, std::vector<uint8_t> *px, int *w, int *h)
+    {
         const std::vector<uint8_t> bytes = ReadFile(dir.Join(std::string("data/FLIGHTMODELS/") + name + ".OPT"));
         ASSERT_FALSE(bytes.empty());
         KelvoFlightModel model;
@@ -90,8 +87,21 @@ TEST_F(SceneOptModels, TheDemoFighterAndStationShowLitTexturedSilhouettes)
         ASSERT_EQ(RenderFrame(), 1);
 
         const KelvoTexture *target_rt = KelvoScene_ColorRt(scene);
-        const std::vector<uint8_t> px = render_test::ReadBytes((KelvoTexture *)target_rt);
-        const int w = target_rt->width, h = target_rt->height;
+        *px = render_test::ReadBytes((KelvoTexture *)target_rt);
+        *w = target_rt->width, *h = target_rt->height;
+    }
+    KelvoSceneMesh *mesh = nullptr;
+};
+
+TEST_F(SceneOptModels, TheDemoFighterAndStationShowLitTexturedSilhouettes)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.Join("data")));
+    for (const char *name : {"DEMOFIGHTER", "DEMOSTATION"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_NO_FATAL_FAILURE(Draw(dir, name, &px, &w, &h));
         int count = 0, min_x = w, max_x = -1;
         std::set<int> colours;
         for (int y = 0; y < h; ++y)
@@ -122,6 +132,61 @@ TEST_F(SceneOptModels, TheDemoFighterAndStationShowLitTexturedSilhouettes)
         ASSERT_GT(n[0], 0);
         ASSERT_GT(n[1], 0);
         EXPECT_GT(sum[1] / n[1], sum[0] / n[0] * 1.5) << "left " << sum[0] / n[0] << " right " << sum[1] / n[1];
+    }
+}
+
+// The share of red, green and blue in a colour sum: the hue and saturation, whatever the light.
+struct Chroma {
+    double c[3];
+};
+
+Chroma ChromaOf(const double sum[3])
+{
+    const double total = sum[0] + sum[1] + sum[2];
+    Chroma out = {{1.0 / 3, 1.0 / 3, 1.0 / 3}};
+    for (int i = 0; total > 0 && i < 3; ++i) out.c[i] = sum[i] / total;
+    return out;
+}
+
+// The classic view colours a face from its texture's authored shade table (table 8); the
+// remastered view must show those colours, not a washed-out lighter table. Each model's first
+// texture, the hull's, covers most of the craft: the drawn silhouette's mean chroma follows the
+// texels' mean colour in that table (a washed-out table draws them all but white).
+TEST_F(SceneOptModels, TheDemoCraftInHdShowTheirTexturesColours)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.Join("data")));
+    for (const char *name : {"DEMOFIGHTER", "CORSAIR", "MARAUDER", "MULE"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadFile(dir.Join(std::string("data/FLIGHTMODELS/") + name + ".OPT"));
+        OptReaderModel *opt = opt_load_memory(bytes.data(), bytes.size(), nullptr);
+        ASSERT_NE(opt, nullptr);
+        ASSERT_GE(opt->texture_count, 1);
+        const OptReaderTexture &t = opt->textures[0];
+        double authored[3] = {0, 0, 0};
+        for (int32_t i = 0; t.pixels && i < t.width * t.height; ++i) {
+            uint8_t rgb[3];
+            opt_palette_rgb(t.palette, 8, t.pixels[i], &rgb[0], &rgb[1], &rgb[2]);
+            for (int c = 0; c < 3; ++c) authored[c] += rgb[c];
+        }
+        opt_free(opt);
+        const Chroma want = ChromaOf(authored);
+
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_NO_FATAL_FAILURE(Draw(dir, name, &px, &w, &h));
+        double drawn[3] = {0, 0, 0};
+        for (size_t i = 0; i < px.size(); i += 4)
+            for (int c = 0; c < 3; ++c) drawn[c] += px[i + c];
+        const Chroma got = ChromaOf(drawn);
+        double off = 0, tint = 0;
+        for (int c = 0; c < 3; ++c) {
+            off += (got.c[c] - want.c[c]) * (got.c[c] - want.c[c]);
+            tint += (want.c[c] - 1.0 / 3) * (want.c[c] - 1.0 / 3);
+        }
+        ASSERT_GT(sqrt(tint), 0.03) << "the hull texture has a hue to look for";
+        EXPECT_LT(sqrt(off), 0.5 * sqrt(tint)) << "drawn " << got.c[0] << " " << got.c[1] << " " << got.c[2]
+                                               << ", texture " << want.c[0] << " " << want.c[1] << " " << want.c[2];
     }
 }
 

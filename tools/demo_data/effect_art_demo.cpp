@@ -282,3 +282,5 @@ std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void)
     }
     return groups;
 }
+
+formats::DatImage EffectArtDemo_Planet(int scale) { return planet(PLANET_SIZE * scale, PLANET_GROUP, 0); }

@@ -17,3 +17,6 @@
 // cloud of a large hull, 271 a laser's spark, 272 an ion bolt's), in frame order, and the ten looping
 // frames of the battle station's shock-wave ring (texture type 321, sprite group 12309, images 1 to 10).
 std::vector<formats::DatGroup> EffectArtDemo_TextureGroups(void);
+// The planet of backdrop texture type 500 drawn at `scale` times its classic size (group 12510,
+// image 0), for the remastered view's own copy of it.
+formats::DatImage EffectArtDemo_Planet(int scale);

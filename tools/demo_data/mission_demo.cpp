@@ -148,7 +148,8 @@ void hostile_teams(formats::MissionFile &m, const char *first, const char *secon
 }
 
 // The map briefing of the player's team: the view, the three groups with their labels, and two
-// pages of narration.
+// pages of narration, both in the caption under the map (text slot 1, opcode 5; slot 0 is shown
+// by no screen), which the loading screen also lists.
 void briefing(formats::MissionFile &m, int number)
 {
     const std::vector<std::vector<int16_t>> events = {
@@ -162,7 +163,7 @@ void briefing(formats::MissionFile &m, int number)
         {0, 28, 2, 700, -500},
         {10, 18, 0, -40, 60, 1},
         {10, 19, 1, -40, -200, 1},
-        {10, 4, 0},
+        {10, 5, 0},
         {20, 9, 0},
         {25, 10, 1},
         {45, 1},

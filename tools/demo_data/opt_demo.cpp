@@ -124,8 +124,10 @@ struct Model {
 
 uint16_t rgb565(int r, int g, int b) { return (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
-// Table 8 holds the colours as authored; tables 0-7 darken and 9-15 lighten them. Entries from
-// `self_lit` on are lights (windows, engine rims) and keep their colour in every table.
+// Table 8 holds the colours as authored; tables 0-7 darken and 9-15 lighten them, the layout of
+// files of version 5 and up (write_model writes that version: below it the remastered view takes
+// table 15 as the fully lit colour and the craft would look washed out). Entries from `self_lit`
+// on are lights (windows, engine rims) and keep their colour in every table.
 std::vector<uint16_t> shade_palette(const uint16_t colours[256], int self_lit = 256)
 {
     std::vector<uint16_t> palette(4096);
@@ -241,6 +243,7 @@ void append_faces(FaceSet &s, const std::vector<Face> &faces, float texel, int b
 std::vector<uint8_t> write_model(const Model &m)
 {
     formats::OptWriter w;
+    w.version = 5;  // the version whose fully lit palette table is table 8, as shade_palette lays out
     std::vector<uint8_t> pixels;
     std::vector<uint16_t> palette;
     texture(m, &pixels, &palette);

@@ -6,6 +6,7 @@
 
 #include "assets/ktx2.h"
 #include "assets/sprite_atlas.h"
+#include "effect_art_demo.h"
 #include "flight_font_demo.h"
 #include "formats/file_tree.h"
 #include "formats/fnt_writer.h"
@@ -69,14 +70,14 @@ static int write_font12(const std::string &root)
            formats::WriteFile(root, "remaster/fonts/font12.png", png);
 }
 
-// The concourse backdrop's picture through its palette, each pixel four times in each direction.
-static std::vector<uint8_t> upscaled_rgba(const formats::DatImage &image, int *out_w, int *out_h)
+// An image through its palette, each pixel `scale` times in each direction.
+static std::vector<uint8_t> upscaled_rgba(const formats::DatImage &image, int scale, int *out_w, int *out_h)
 {
-    const int w = image.width * REMASTER_SCALE, h = image.height * REMASTER_SCALE;
+    const int w = image.width * scale, h = image.height * scale;
     std::vector<uint8_t> rgba((size_t)w * h * 4, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const formats::DatPixel &p = image.pixels[(size_t)(y / REMASTER_SCALE) * image.width + x / REMASTER_SCALE];
+            const formats::DatPixel &p = image.pixels[(size_t)(y / scale) * image.width + x / scale];
             if (!p.alpha || (size_t)p.index * 3 + 2 >= image.palette.size()) continue;
             uint8_t *out = &rgba[((size_t)y * w + x) * 4];
             memcpy(out, &image.palette[(size_t)p.index * 3], 3);
@@ -87,38 +88,59 @@ static std::vector<uint8_t> upscaled_rgba(const formats::DatImage &image, int *o
     return rgba;
 }
 
-static int write_concourse_backdrop(const std::string &root)
+// "remaster/resdata/atlas/group_<group>" (.ktx2, .yaml): one frame, `image` magnified `scale`
+// times, standing for a classic frame of `classic_w` x `classic_h`.
+static int write_group_atlas(const std::string &root, int group, int32_t sprite_id, const formats::DatImage &image,
+                             int scale, int classic_w, int classic_h)
 {
-    const formats::DatImage image = Pictures_ConcourseHall(CONCOURSE_GROUP, CONCOURSE_SPRITE);
     int w = 0, h = 0;
-    std::vector<uint8_t> rgba = upscaled_rgba(image, &w, &h);
+    std::vector<uint8_t> rgba = upscaled_rgba(image, scale, &w, &h);
     const std::string folder = root + "/remaster/resdata/atlas";
     if (!formats::MakeFolders(folder)) return 0;
     // Supercompressed: the clear sky and the flat panels pack into a few kilobytes.
     Ktx2LevelData level = {w, h, rgba.data(), rgba.size()};
-    const std::string base = folder + "/group_" + std::to_string(CONCOURSE_GROUP);
+    const std::string base = folder + "/group_" + std::to_string(group);
     if (!write_ktx2_levels((base + ".ktx2").c_str(), &level, 1, KTX2_VK_R8G8B8A8_SRGB, 1, 1)) return 0;
 
     float rect[4] = {0, 0, (float)w, (float)h};
-    int16_t origin_x[1] = {(int16_t)(image.anchor_x * REMASTER_SCALE)};
-    int16_t origin_y[1] = {(int16_t)(image.anchor_y * REMASTER_SCALE)};
-    int32_t ids[1] = {CONCOURSE_SPRITE};
-    int16_t classic_w[1] = {(int16_t)image.width}, classic_h[1] = {(int16_t)image.height};
+    int16_t origin_x[1] = {(int16_t)(image.anchor_x * scale)};
+    int16_t origin_y[1] = {(int16_t)(image.anchor_y * scale)};
+    int32_t ids[1] = {sprite_id};
+    int16_t cw[1] = {(int16_t)classic_w}, ch[1] = {(int16_t)classic_h};
     KelvoSpriteAtlas atlas = {};
     atlas.rects = rect;
     atlas.originX = origin_x;
     atlas.originY = origin_y;
     atlas.ids = ids;
-    atlas.classicW = classic_w;
-    atlas.classicH = classic_h;
+    atlas.classicW = cw;
+    atlas.classicH = ch;
     atlas.pageCount = 1;
     atlas.frameCount = 1;
     atlas.width = w;
     atlas.height = h;
-    atlas.classicWidth = image.width;
-    atlas.classicHeight = image.height;
+    atlas.classicWidth = classic_w;
+    atlas.classicHeight = classic_h;
     char message[256] = "";
     return Kelvo_SpriteAtlasSave(&atlas, (base + ".yaml").c_str(), message, sizeof message) ? 1 : 0;
 }
 
-int Remaster2dDemo_Write(const std::string &root) { return write_font12(root) && write_concourse_backdrop(root); }
+// The concourse backdrop, its classic pixels each four times in each direction.
+static int write_concourse_backdrop(const std::string &root)
+{
+    const formats::DatImage image = Pictures_ConcourseHall(CONCOURSE_GROUP, CONCOURSE_SPRITE);
+    return write_group_atlas(root, CONCOURSE_GROUP, CONCOURSE_SPRITE, image, REMASTER_SCALE, image.width, image.height);
+}
+
+// The flight's planet drawn anew at four times its classic size: magnified from its classic
+// pixels, its limb would show each edge texel as a straight step several pixels long.
+static int write_planet_backdrop(const std::string &root)
+{
+    const formats::DatImage image = EffectArtDemo_Planet(REMASTER_SCALE);
+    return write_group_atlas(root, image.group_id, image.image_id, image, 1, image.width / REMASTER_SCALE,
+                             image.height / REMASTER_SCALE);
+}
+
+int Remaster2dDemo_Write(const std::string &root)
+{
+    return write_font12(root) && write_concourse_backdrop(root) && write_planet_backdrop(root);
+}

@@ -89,7 +89,7 @@ struct QorRemasterFlightState {
     KelvoSceneMeshInstance deferred[QOR_REMASTER_FLIGHT_MAX_DEFERRED];
     uint32_t deferred_count;
     FlTablePool tables;
-    int32_t map_mode, hide_hud;
+    int32_t map_mode, hide_hud, hud_withheld;
     int32_t layers_drawn;
     // What the last hyperspace frame built (the tests read it).
     FlHyperspaceFrameInfo hyperspace_info;
@@ -244,6 +244,8 @@ void fl_destroy_sized_resources(void)
     add_reset(QOR_REMASTER_RESET_SIZED_RESOURCES);
 }
 
+void QorRemasterFlight_SetHudWithheld(int withheld) { s.hud_withheld = withheld != 0; }
+
 void QorRemasterFlight_InvalidateHistory(void)
 {
     fl_history_clear_motion(&s.history);
@@ -265,7 +267,7 @@ void fl_draw_present(KelvoCommandBuffer *cb, KelvoRenderPass *pass, KelvoTexture
                                 s.map_mode ? 0.0f : KelvoSceneBloom_Intensity(), s.render_width, s.render_height, 1.0f,
                                 tint, 0.0f);
     s.layers_drawn = 1;
-    if (s.hide_hud) return;
+    if (s.hide_hud || s.hud_withheld) return;
     if (!s.map_mode) hud_render_layer(cb, pass, target, width, height, "HUD target boxes before fixed", 0);
     hud_render_layer(cb, pass, target, width, height, "HUD fixed", 2);
     if (!s.map_mode) hud_render_layer(cb, pass, target, width, height, "HUD target boxes after fixed", 1);

@@ -69,6 +69,9 @@ int QorRemasterFlight_ProjectView(const QorRemasterFlightView *view, const float
 KelvoTexture *QorRemasterFlight_Render(KelvoCommandBuffer *command_buffer, const QorSnapshot *snapshot,
                                        QorRemasterAssets *assets, int32_t width, int32_t height, int32_t direct);
 void QorRemasterFlight_Shutdown(void);
+// Set, the frames leave out the HUD layers: while the classic picture, its own HUD drawn in it,
+// shows through a fading HD frame, only one HUD is to be seen. Cleared by Shutdown.
+void QorRemasterFlight_SetHudWithheld(int withheld);
 // The frame view of the last frame (the HUD and tests read it); null before the first.
 const QorRemasterFlightView *QorRemasterFlight_FrameView(void);
 // The frame's own scene (null before the first frame); tests read its instances and lights.

@@ -51,6 +51,8 @@ static struct {
     int32_t output_scene_kind;
     int32_t output_direct;
     int32_t output_resolved;
+    int32_t output_hud_withheld;  // a flight output drawn without its HUD
+    int32_t hud_withheld;         // this frame's flight picture is to leave its HUD out
     int32_t hdr_desired;
     int32_t hdr_reconfigure_pending;
     int32_t switch_deferred;
@@ -648,6 +650,19 @@ static int frontend_target_size(int32_t *out_w, int32_t *out_h)
     return *out_w >= 1 && *out_h >= 1;
 }
 
+// Whether this frame's flight picture leaves its HUD out: while it is presented at an opacity
+// below 1 (the ramp as step 10 will advance it), the classic frame under it shows its own HUD;
+// the split view shows each picture apart, both with theirs.
+static int flight_hud_withheld(uint64_t frame_time_us)
+{
+    if (remaster_state.view_mode == QOR_VIEW_SPLIT) return 0;
+    KelvoBlendRamp next = remaster_state.ramp;
+    const float target = remaster_state.view_mode != QOR_VIEW_CLASSIC ? 1.0f : 0.0f;
+    next.target = target;
+    Kelvo_BlendRampAdvance(&next, frame_time_us, target);
+    return next.current < 1.0f;
+}
+
 // Draws one HD frame; 0 after a fatal error.
 static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct_requested)
 {
@@ -704,6 +719,7 @@ static int draw_hd_frame(const QorSnapshot *snapshot, int transition, int direct
     remaster_state.output_scene_kind = kind;
     remaster_state.output_direct = direct;
     remaster_state.output_resolved = resolved;
+    if (kind == SCENE_FLIGHT && !transition) remaster_state.output_hud_withheld = remaster_state.hud_withheld;
     consume_tick(snapshot);
     return 1;
 }
@@ -787,6 +803,11 @@ void QorRemaster_Frame(uint64_t frame_time_us)
                 QorRemasterFlight_CanDirectPresent(remaster_state.render_size[0], remaster_state.render_size[1]);
             int flight_output = remaster_state.output && remaster_state.output_scene_kind == SCENE_FLIGHT;
             presentation_changed = flight_output && remaster_state.output_direct != direct_requested;
+            // A frame whose HUD should come or go is drawn again even on an unchanged tick.
+            remaster_state.hud_withheld = flight_hud_withheld(frame_time_us);
+            QorRemasterFlight_SetHudWithheld(remaster_state.hud_withheld);
+            if (flight_output && valid && remaster_state.hud_withheld != remaster_state.output_hud_withheld)
+                remaster_state.dirty = 1;
             if (!valid && flight_output) {
                 camera_less = 1;
                 presentation_changed = remaster_state.output_direct;
