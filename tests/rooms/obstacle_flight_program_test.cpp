@@ -95,17 +95,18 @@ void WalkFrame(KelvoInputState *in)
         else
             walk.loading_lent_frames += lent;
         const int f = walk.flight;
-        if (g_inHangarReady && g_flightTask.phase >= QOR_FLIGHT_PHASE_HANGAR && !walk.launched_from_hangar[f]) {
+        // Back in the hangar after the launch (a lost craft's shuttle): noted, and the flight ends
+        // as asked.
+        if (walk.launched_from_hangar[f] && g_inHangarReady) walk.back_in_hangar[f] = 1;
+        if (!walk.launched_from_hangar[f] && g_inHangarReady && g_flightTask.phase >= QOR_FLIGHT_PHASE_HANGAR) {
             // The course menu: Space launches (pressed until the launch begins). The game's keyboard
             // takes a frame's keys once per new frame number.
             in->frame_number++;
             if (!g_launchTriggered && (walk.steps.frames & 31) == 0) velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
             return;
         }
-        if (g_flightTask.phase < QOR_FLIGHT_PHASE_FLIGHT) return;
+        if (g_flightTask.phase < QOR_FLIGHT_PHASE_FLIGHT && !walk.back_in_hangar[f]) return;
         walk.launched_from_hangar[f] = 1;
-        // Back in the hangar after the launch: noted, and the flight ends as asked.
-        if (g_inHangarReady) walk.back_in_hangar[f] = 1;
         // The countdown is sat out at the line; then the craft (whichever the player has by then)
         // is held in the first gate's middle, inside it as the collision sweep would find it
         // flying through, until the course counts the gate.
