@@ -11,6 +11,8 @@
 #include "mission/object.h"
 #include "mission/tarnhold.h"
 
+struct KelvoVfsFile;
+
 enum { MISSION_MAX_REGIONS = 5 };
 
 enum { MISSION_BACKDROPS_PER_REGION = 32 };
@@ -524,6 +526,9 @@ extern int32_t g_missionFormatVersion;
 // The group whose pilot an escape pod carries; an old-format load resets it to -1.
 extern int32_t g_escapePodPilotFlightGroupIdx;
 
+// Opens a mission file for reading by its game path: a skirmish mission ("skirmish\...") from the
+// user folder, where the generator writes it, else from the game data; null when neither has it.
+KelvoVfsFile *Mission_OpenFile(const char *path);
 // Reads the mission file (game-data folder; the film's stream while a film plays) into the
 // records and text handles; 1 filled, 0 not opened, refused (format, counts, a short read) or
 // not closed. A refused file may leave the records cleared; never half of a previous mission.

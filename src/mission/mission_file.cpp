@@ -352,6 +352,21 @@ static void hand_name_to_localization(const char *path)
     Mission_ApplyStringLocalization(base);
 }
 
+KelvoVfsFile *Mission_OpenFile(const char *path)
+{
+    if (!path) return nullptr;
+    char folders[260];
+    snprintf(folders, sizeof folders, "%s", path);
+    for (char *p = folders; *p; ++p)
+        if (*p == '\\') *p = '/';
+    // Generated skirmish missions are written into the user folder, the game data may hold
+    // the shipped ones.
+    KelvoVfsFile *file = nullptr;
+    if (strncasecmp(folders, "skirmish/", 9) == 0 && File_Exists(1, folders)) file = File_Open(1, folders, "rb");
+    if (!file) file = File_Open(0, folders, "rb");
+    return file;
+}
+
 int32_t Mission_LoadFile(const char *path)
 {
     Mission_FreeOverrideStringHandles();
@@ -359,14 +374,7 @@ int32_t Mission_LoadFile(const char *path)
     const int film = g_filmPlaybackMode != 0;
     MissionSource src = {nullptr};
     if (!film) {
-        char folders[260];
-        snprintf(folders, sizeof folders, "%s", path);
-        for (char *p = folders; *p; ++p)
-            if (*p == '\\') *p = '/';
-        // Generated skirmish missions are written into the user folder, the game data may hold
-        // the shipped ones.
-        if (strncasecmp(folders, "skirmish/", 9) == 0) src.file = File_Open(1, folders, "rb");
-        if (!src.file) src.file = File_Open(0, folders, "rb");
+        src.file = Mission_OpenFile(path);
         if (!src.file) return 0;
         g_stream = src.file;
     } else if (!Film_SeekToEmbeddedMissionData()) {

@@ -511,7 +511,7 @@ static int refused_as_cut_short(const char *path)
 // The open file after its format and sections; null, with the reason logged, when it cannot be.
 static KelvoVfsFile *open_sections(const char *path, uint16_t *format)
 {
-    KelvoVfsFile *file = File_Open(0, path, "rb");
+    KelvoVfsFile *file = Mission_OpenFile(path);
     if (!file) {
         Kelvo_LogError(LOG_CHANNEL, "Failed to open frontend mission '%s'", path);
         return nullptr;

@@ -8,6 +8,7 @@
 // room once more, with the set-up kept. A pilot who has flown the tour's first missions finds the
 // room open on their battle instead, picks a mission from the strip, reads its description and
 // opens its briefing.
+#include <SDL3/SDL_log.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@
 #include "combat_sim/mission_setup.h"
 #include "flight/flight.h"
 #include "flight/flight_input.h"
+#include "frontend/frontend_resources.h"
 #include "frontend/frontend_screen.h"
 #include "gamedata/pilot.h"
 #include "host/flight_task.h"
@@ -33,6 +35,7 @@
 #include "rooms/combat_sim_menu.h"
 #include "rooms/concourse.h"
 #include "rooms/flight_handover.h"
+#include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
@@ -50,8 +53,9 @@ enum {
     // long: after this many flight frames the pilot joins the fight.
     JOIN_AFTER = 60 * 10,
     TEAMS = 2,
-    CLOSE_BY = 1500,  // world units from the raider the pilot looks at
-    BESIDE = 900,     // from the raider the pilot fights, clear of a collision
+    CLOSE_BY = 1500,       // world units from the raider the pilot looks at
+    WATCHED_SECONDS = 60,  // of the mission clock, the only-watched flight's length
+    BESIDE = 900,          // from the raider the pilot fights, clear of a collision
 };
 
 // Where the walk stands: each step waits for its room, acts, and hands on.
@@ -96,6 +100,10 @@ struct SetupWalk {
     // description as shown, and the briefing reached.
     int opened_on_battle, picked_id, briefing_reached;
     std::string title, description;
+    // The first flight straight from the first briefing, only watched: the flight groups the
+    // briefing read from the generated mission, the mission clock's seconds the flight flew, and
+    // whether it ended before the walk asked it to.
+    int only_watched, briefing_groups, clock_seconds, ended_by_itself, craft_lost;
 };
 SetupWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -245,11 +253,30 @@ int Fought()
     return walk.hits_on[1] && (walk.hits_on[0] || raiders_fell);
 }
 
+// The mission clock in whole seconds.
+int ClockSeconds()
+{
+    const MissionClock &c = g_missionElapsedClock;
+    return (c.hours * 60 + c.minutes) * 60 + c.seconds;
+}
+
 void FlightFrame()
 {
     if (!velmora_test::WalkFlightFlies()) return;
     if (!walk.flight_frames) walk.generated = strstr(g_flightCommandLine, SKIRMISH_GENERATED_MISSION) != nullptr;
     ++walk.flight_frames;
+    if (walk.only_watched) {
+        // Nobody presses a key; past a minute of the mission clock the walk leaves. The raiders may
+        // down the idle pilot's craft first: the set-up gives the pilot's slot no further waves and
+        // a skirmish takes no cheats, so that loss ends the flight, and it is the only end allowed.
+        walk.craft_lost |= g_players[g_localPlayer].craftLost != 0;
+        walk.clock_seconds = ClockSeconds();
+        if (walk.clock_seconds >= WATCHED_SECONDS && walk.stage == TO_LAUNCH) {
+            velmora_test::LeaveWalkFlight();
+            Next(DONE);
+        }
+        return;
+    }
     WatchTheFight();
     const int fought = Fought();
     if (!fought && walk.flight_frames >= JOIN_AFTER) JoinTheFight();
@@ -279,6 +306,10 @@ void WalkFrame(KelvoInputState *in)
     if (QorFlightTask_IsActive()) {
         FlightFrame();
         return;
+    }
+    if (walk.only_watched && walk.stage == TO_LAUNCH && walk.flight_frames) {
+        walk.ended_by_itself = 1;  // the flight is over and the walk did not ask for it
+        Next(DONE);
     }
     if (QorMovieTask_IsActive() && walk.stage >= TO_LIST) walk.pod_movie_frames[walk.stage > TO_BEGIN]++;
     if (velmora_test::WalkIntroAndPilotName(in, &walk.steps.skip_pressed, &walk.steps.name_frames)) return;
@@ -352,7 +383,7 @@ void WalkFrame(KelvoInputState *in)
         case TO_BEGIN:
         case TO_BEGIN_AGAIN:
             if (top == MissionBriefing_Update) {
-                Next(walk.stage == TO_BEGIN ? TO_BACK : TO_LAUNCH);
+                Next(walk.stage == TO_BEGIN && !walk.only_watched ? TO_BACK : TO_LAUNCH);
                 return;
             }
             if (top != MissionSetup_Update || !BarsOpen() || g_frontendRightBarPanelIndex != 2) return;
@@ -370,6 +401,8 @@ void WalkFrame(KelvoInputState *in)
             return;
         case TO_LAUNCH:
             if (top != MissionBriefing_Update || !BarsOpen()) return;
+            if (!walk.waited && g_frontendMission)
+                walk.briefing_groups = g_frontendMission[FM_GROUP_COUNT] | g_frontendMission[FM_GROUP_COUNT + 1] << 8;
             ClickAt(in, 554, 461, 30);  // "launch"
             return;
         case BACK_IN_ROOM:
@@ -414,6 +447,32 @@ TEST(SetupRoomProgram, ASkirmishIsSetUpLeftFromTheBriefingAndFlownToAFightAndThe
     EXPECT_TRUE(walk.after_flight.slots_kept) << "the set-up as it was flown";
     EXPECT_TRUE(walk.after_flight.file_name_kept);
     EXPECT_TRUE(walk.after_flight.marauder_named);
+}
+
+}  // namespace
+
+namespace {
+
+// A new user's first skirmish: the saved one loaded, begun, and launched from its first briefing,
+// which shows the generated mission; nobody touches a key in the flight, which flies on for a
+// minute of its mission clock unless the raiders down the pilot's craft first.
+TEST(SetupRoomProgram, TheFirstSkirmishLaunchedFromItsFirstBriefingFliesOnUntouched)
+{
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    walk = SetupWalk{};
+    walk.only_watched = 1;
+    display = &run.display();
+    const int code = run.Run(WalkFrame, &walk.steps, MAX_FRAMES);
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedWithinFrames(walk.steps, "stage " + std::to_string(walk.stage) + ", " +
+                                                      std::to_string(walk.flight_frames) + " flight frames"));
+    EXPECT_TRUE(walk.generated) << "the flight flew " << g_flightCommandLine;
+    EXPECT_GE(walk.briefing_groups, 3) << "the briefing read the generated mission";
+    EXPECT_TRUE(!walk.ended_by_itself || walk.craft_lost)
+        << "the flight ended by itself at " << walk.clock_seconds << " s with the pilot's craft whole";
+    EXPECT_TRUE(walk.clock_seconds >= (int)WATCHED_SECONDS || walk.craft_lost) << walk.clock_seconds << " s";
+    EXPECT_EQ(run.log().Count("qor.frontend", SDL_LOG_PRIORITY_ERROR), 0) << run.errors();
 }
 
 }  // namespace

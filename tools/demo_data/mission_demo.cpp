@@ -363,6 +363,7 @@ std::vector<uint8_t> DemoMission_Course(void)
     formats::MissionFile m = formats::MissionEmpty(18);
     PutText(m.header, 18, "Salvage yard");
     std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    Put8(alpha, 122, 99);
     Put8(alpha, 125, 1);
     put_start(alpha, 0, 16, 0);  // behind the first ring, which stands at the origin
     m.groups.push_back(alpha);
