@@ -173,7 +173,7 @@ class FilmAcrossPrograms : public ::testing::TestWithParam<Case> {
     // from the film's first, or from the flight's start on.
     bool Start(bool film)
     {
-        QorFlightTask_Shutdown();
+        demo_flight::close();  // the earlier flight's task, display, DirectDraw and file system
         char error[256] = "";
         const demo_flight::RosterEntry roster[1] = {{0, 1, 1, 2}};  // the pilot and a wingman
         if (!demo_flight::open(roster, 1, 2, error, sizeof error)) {

@@ -11,6 +11,7 @@
 #include "assets/ktx2.h"
 #include "assets/opt_model.h"
 #include "assets/sprite_atlas.h"
+#include "host/runtime/file_io.h"
 #include "platform/vfs.h"
 #include "support/test_support.h"
 
@@ -56,7 +57,8 @@ TEST_F(UnicodePaths, TheGameDataAndTheRemasteredAssetsAreReadThere)
     ASSERT_TRUE(KelvoVfs_ReadAll(&vfs, KELVO_VFS_ROOT_USER, "pilot \xC3\xA9.plt", 64, &bytes, &size));
     EXPECT_EQ(std::string((const char *)bytes, size), "pilot");
     free(bytes);
-    velmora_test::InitVfsAt(&vfs, plain.path());  // hand the file layer back a plain root
+    // The file layer keeps no pointer to this test's file system.
+    File_SetVfs(nullptr);
     KelvoVfs_DeinitInternal(&vfs);
 
     // The remastered concourse picture and its atlas, the remastered font's page and a model.

@@ -12,6 +12,7 @@
 #include "formats/file_tree.h"
 #include "formats/mission_writer.h"
 #include "gamedata/linez.h"
+#include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "mission/mission.h"
 #include "support/test_support.h"
@@ -34,6 +35,9 @@ class MissionFiles : public ::testing::Test {
         Mission_FreeOverrideStringHandles();
         EXPECT_EQ(g_memHandleStats.live, live_handles) << "text handles left behind";
         Linez_FreeDict();
+        // The file layer must not keep this fixture's file system past it.
+        File_SetVfs(nullptr);
+        KelvoVfs_DeinitInternal(&vfs);
     }
     // Writes the mission as MISSIONS/<name> and loads it by its backslash path.
     int32_t Load(const std::vector<uint8_t> &bytes, const std::string &name = "T1M1.VYX")
