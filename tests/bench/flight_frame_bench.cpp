@@ -226,23 +226,33 @@ __attribute__((noinline)) Frame RecordFullFrame(const QorSnapshot *s, QorRemaste
     return Render(s, a, c);
 }
 
-void BM_FlightFrameFullOverEmpty(benchmark::State &state)
+// The platform, the craft's files and the shipped resources for one benchmark, and its assets
+// in *assets (null when they do not open); 0 with the benchmark skipped.
+int StartFrames(benchmark::State &state, QorRemasterAssets **assets)
 {
-    if (!velmora_bench::StartPlatform()) return state.SkipWithError("platform start failed");
+    *assets = nullptr;
+    if (!velmora_bench::StartPlatform()) return state.SkipWithError("platform start failed"), 0;
     Dl_info self;
     if (dladdr((const void *)&WriteCraft, &self)) program_base = self.dli_fbase;
     const std::string root = velmora_test::ScratchRoot("bench") + "/flight-frame";
     mkdir(root.c_str(), 0755);
     if (!WriteCraft(root) || !KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, root.c_str()))
-        return state.SkipWithError("the craft could not be written");
+        return state.SkipWithError("the craft could not be written"), 0;
     // The shipped render settings and the OPT policy come from the resources beside the program.
     const std::string resources = std::string(SDL_GetBasePath() ? SDL_GetBasePath() : "./") + "resources";
     if (!KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str()))
-        return state.SkipWithError("no resources beside the program");
+        return state.SkipWithError("no resources beside the program"), 0;
     char error[256] = "";
-    if (!QorRemasterOptMesh_Init(Kelvo_GetVfs(), error, sizeof error)) return state.SkipWithError(error);
+    if (!QorRemasterOptMesh_Init(Kelvo_GetVfs(), error, sizeof error)) return state.SkipWithError(error), 0;
     QorRemasterShip_Configure(45.0f, 1.0f, 1.5f, 2.0f, 0);
-    QorRemasterAssets *assets = QorRemasterAssets_Create((root + "/remaster").c_str(), 0);
+    *assets = QorRemasterAssets_Create((root + "/remaster").c_str(), 0);
+    return 1;
+}
+
+void BM_FlightFrameFullOverEmpty(benchmark::State &state)
+{
+    QorRemasterAssets *assets = nullptr;
+    if (!StartFrames(state, &assets)) return;
     std::unique_ptr<QorSnapshot> empty(new QorSnapshot()), full(new QorSnapshot());
     Camera(empty.get());
     Camera(full.get());
@@ -375,20 +385,8 @@ Frame TurretFrame(int kind, QorSnapshot *s, QorRemasterAssets *a, velmora_test::
 
 void BM_FlightFrameTurningPartsOverHeld(benchmark::State &state)
 {
-    if (!velmora_bench::StartPlatform()) return state.SkipWithError("platform start failed");
-    Dl_info self;
-    if (dladdr((const void *)&WriteCraft, &self)) program_base = self.dli_fbase;
-    const std::string root = velmora_test::ScratchRoot("bench") + "/flight-frame";
-    mkdir(root.c_str(), 0755);
-    if (!WriteCraft(root) || !KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_GAME_DATA, root.c_str()))
-        return state.SkipWithError("the craft could not be written");
-    const std::string resources = std::string(SDL_GetBasePath() ? SDL_GetBasePath() : "./") + "resources";
-    if (!KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str()))
-        return state.SkipWithError("no resources beside the program");
-    char error[256] = "";
-    if (!QorRemasterOptMesh_Init(Kelvo_GetVfs(), error, sizeof error)) return state.SkipWithError(error);
-    QorRemasterShip_Configure(45.0f, 1.0f, 1.5f, 2.0f, 0);
-    QorRemasterAssets *assets = QorRemasterAssets_Create((root + "/remaster").c_str(), 0);
+    QorRemasterAssets *assets = nullptr;
+    if (!StartFrames(state, &assets)) return;
     std::unique_ptr<QorSnapshot> s(new QorSnapshot());
     Camera(s.get());
     FillTurretCraft(s.get());
