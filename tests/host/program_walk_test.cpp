@@ -39,16 +39,23 @@ TEST(WalkClock, FramesSetThePaceSleepsPassAtOnceAndItNeverRunsBack)
     EXPECT_GE(Kelvo_NowUs(), 600u * 16667u);
     EXPECT_LT(Kelvo_NowUs(), 600u * 16667u + 2000000u);
 
-    // A frame that took longer than its frame time: the next one starts where the clock stood.
+    // A slow frame reads the same time as a fast one: the machine's speed does not reach the
+    // program.
+    const uint64_t frame_start = Kelvo_NowUs();
     SDL_Delay(60);
+    EXPECT_EQ(Kelvo_NowUs(), frame_start);
+
+    // A wait that spins inside one frame still sees time pass, and ends.
+    const uint64_t spun_from = Kelvo_NowUs(), wall_from = SDL_GetTicksNS();
+    while (Kelvo_NowUs() - spun_from < 15000u && SDL_GetTicksNS() - wall_from < 5000000000ull) {
+    }
+    EXPECT_GE(Kelvo_NowUs() - spun_from, 15000u) << "the spin ended by the wall clock's guard";
+
+    // The next frame starts where the spin left the clock: it never runs back.
     const uint64_t seen = Kelvo_NowUs();
     velmora_test::AdvanceWalkClock(16667);
     EXPECT_GE(Kelvo_NowUs(), seen);
-
-    // A wait that spins inside one frame still sees time pass.
-    const uint64_t spun_from = Kelvo_NowUs();
-    SDL_Delay(20);
-    EXPECT_GE(Kelvo_NowUs() - spun_from, 15000u);
+    EXPECT_LE(Kelvo_NowUs(), seen + 16667u);
 
     // A sleep on the clock moves it on without waiting.
     const uint64_t before_ns = SDL_GetTicksNS(), before = Kelvo_NowUs();

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flight/flight.h"
@@ -257,19 +258,28 @@ inline void (*g_walkFrame)(KelvoInputState *in) = nullptr;
 // function asks for a longer one (a walk waiting for a flight's later events).
 inline uint64_t g_walkFrameTimeUs = 16667;
 
-// The program's clock on a walk (Kelvo_NowUs and the mixer's): the walk's frame times added up,
-// plus the wall time of the frame under way, so that a wait that spins inside one frame (a
-// network wait's deadline) still ends. It never runs back: a frame that took longer than its
-// frame time starts where the clock stood. Read from the mixer's and the timers' threads too.
+// The program's clock on a walk (Kelvo_NowUs and the mixer's): the walk's frame times added up, so
+// that what the program does in a frame is the same on a slow or busy machine as on a fast one.
+// Only a wait that spins inside one frame (a network wait's deadline) needs the wall clock to end:
+// once the walk's own thread has read the clock `kWalkSpinReads` times in one frame, the clock
+// runs on by the wall time since then. It never runs back: a frame after such a spin starts where
+// the clock stood. Read from the mixer's and the timers' threads too, which never move it.
+inline constexpr uint32_t kWalkSpinReads = 20000;
 struct WalkClock {
-    std::atomic<uint64_t> frame_us{0}, frame_started_ns{0}, last_us{0};
+    std::atomic<uint64_t> frame_us{0}, last_us{0}, spin_started_ns{0};
+    std::atomic<uint32_t> reads{0};  // the walk's thread's reads in the frame under way
+    std::thread::id walk_thread;
     uint64_t mixed_us;  // how far the mixer has been run (the walk's thread only)
 };
 inline WalkClock g_walkClock;
 inline uint64_t WalkClockNowUs()
 {
-    const uint64_t within = (SDL_GetTicksNS() - g_walkClock.frame_started_ns.load()) / 1000;
-    const uint64_t now = g_walkClock.frame_us.load() + within;
+    uint64_t now = g_walkClock.frame_us.load();
+    if (std::this_thread::get_id() == g_walkClock.walk_thread) {
+        const uint32_t reads = ++g_walkClock.reads;
+        if (reads == kWalkSpinReads) g_walkClock.spin_started_ns = SDL_GetTicksNS();
+        if (reads > kWalkSpinReads) now += (SDL_GetTicksNS() - g_walkClock.spin_started_ns.load()) / 1000;
+    }
     uint64_t last = g_walkClock.last_us.load();
     while (last < now && !g_walkClock.last_us.compare_exchange_weak(last, now)) {
     }
@@ -288,15 +298,16 @@ inline const KelvoClockOps g_walkClockOps = {WalkClockNowOp, WalkClockSleepOp, n
 inline void StartWalkClock()
 {
     g_walkClock.frame_us = 0, g_walkClock.last_us = 0, g_walkClock.mixed_us = 0;
-    g_walkClock.frame_started_ns = SDL_GetTicksNS();
+    g_walkClock.reads = 0;
+    g_walkClock.walk_thread = std::this_thread::get_id();
 }
 
 // The next frame on the walk's clock, `frame_time_us` after the last one's start.
 inline void AdvanceWalkClock(uint64_t frame_time_us)
 {
     const uint64_t next = g_walkClock.frame_us.load() + frame_time_us, shown = g_walkClock.last_us.load();
-    g_walkClock.frame_started_ns = SDL_GetTicksNS();
     g_walkClock.frame_us = next > shown ? next : shown;
+    g_walkClock.reads = 0;
 }
 
 // The sound of the walk's clock so far, mixed as a device would have taken it: the mixer runs
