@@ -554,6 +554,47 @@ TEST_F(FlightGpu, TheHangarLightShinesDownOnTheFloorAndLeavesTheCeilingToTheAmbi
     }
 }
 
+// A large explosion 250 units before a craft's hull lights it up without washing it out: the game's
+// light value (thousands) is its strength at the minimum distance, and one light brings no more
+// than the contribution cap.
+TEST_F(FlightGpu, AnExplosionBesideAHullLightsItWithoutWashingItOut)
+{
+    Models();
+    ASSERT_TRUE(QorRemasterFlight_InitConfig(Kelvo_GetVfs()));
+    QorRemasterPointLightSettings point = {};
+    QorRemasterFlight_GetPointLights(&point);
+    if (!point.enabled) GTEST_SKIP() << "the shipped settings turn point lights off";
+    KeyLight(0, 0, 1);
+    constexpr int W = 160, H = 96;
+    Object(1, kCubeType, 0, 0, 400);
+    std::vector<float> dark, lit;
+    for (int burst = 0; burst < 2; ++burst) {
+        if (burst) {
+            QorSnapshotFlightObject &e = Object(2, 270, 0, 0, 150, 13);  // a large explosion at its height
+            e.slot_subtype = 20;
+        }
+        QorRemasterFlight_InvalidateHistory();
+        KelvoTexture *out = Render(W, H);
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(QorRemasterFlight_Scene()->light_count, (uint32_t)burst) << "the explosion's light";
+        (burst ? lit : dark) = ReadHalfPixels(out);
+    }
+    // Over the hull (lit at all without the explosion): how much brighter, and how much of it white.
+    double before = 0, after = 0;
+    int hull = 0, white = 0;
+    for (size_t i = 0; i < dark.size(); i += 4) {
+        const double l0 = 0.2126 * dark[i] + 0.7152 * dark[i + 1] + 0.0722 * dark[i + 2];
+        if (l0 < 0.02) continue;
+        ++hull;
+        before += l0;
+        after += 0.2126 * lit[i] + 0.7152 * lit[i + 1] + 0.0722 * lit[i + 2];
+        white += lit[i] > 0.9f && lit[i + 1] > 0.9f && lit[i + 2] > 0.9f;
+    }
+    ASSERT_GT(hull, 400) << "the hull fills part of the view";
+    EXPECT_GT(after, before * 1.2) << "the explosion lights the hull";
+    EXPECT_LT(white * 10, hull) << white << " of " << hull << " hull pixels white";
+}
+
 TEST_F(FlightGpu, HideHudDrawsTheImageWithoutAnyHudLayer)
 {
     ASSERT_NE(Render(64, 48), nullptr);
