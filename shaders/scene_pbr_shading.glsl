@@ -80,6 +80,19 @@ vec3 specular_lobe(Surface s, vec3 l, float n_dot_l, out vec3 fresnel)
     return distribution * geometry * fresnel / (4.0 * n_dot_v * n_dot_l + 1e-4);
 }
 
+// The light a point light brings to a surface d away. The game's light values are strengths at
+// the minimum distance (point_params.x): the light falls off with the square of the distance beyond
+// it, and no single light brings more than the cap (point_params.w) in any channel, so an explosion
+// beside a wall lights it without washing the whole view out. A zero record leaves the colour as is.
+vec3 point_light_arriving(vec3 color, float d)
+{
+    float near = lighting.point_params.x, cap = lighting.point_params.w;
+    if (near > 0.0 && d > near) color *= (near * near) / (d * d);
+    float top = max(color.r, max(color.g, color.b));
+    if (cap > 0.0 && top > cap) color *= cap / top;
+    return color;
+}
+
 vec3 shade_point(Surface s, Light light)
 {
     vec3 to_light = light.position_radius.xyz - s.position;
@@ -93,7 +106,7 @@ vec3 shade_point(Surface s, Light light)
     vec3 specular = specular_lobe(s, l, n_dot_l, fresnel);
     vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo;
     // Diffuse is scaled so that a white surface facing a light at its centre returns its colour.
-    return (diffuse + specular * PI) * light.color.rgb * n_dot_l * window;
+    return (diffuse + specular * PI) * point_light_arriving(light.color.rgb * window, d) * n_dot_l;
 }
 
 // A directional light: wrapped diffuse (the tuning's wrap lets the light reach a little past the

@@ -180,6 +180,34 @@ class FlightBackdropGpu : public render_test::Platform {
         for (uint32_t i = 0; i < bb.count; ++i) n += bb.records[i].stage == stage;
         return n;
     }
+    // The demo data's planet picture as backdrop texture type 500, in the game's frame tables.
+    void LoadDemoPlanet()
+    {
+        ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+        std::string types =
+            "velmora-model-types 1\n"
+            "type 500 list_flags=2 kind=0x06 flags=0xA0 list=12510 line=0\n";
+        char error[256];
+        ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
+        ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
+        g_useHardware3D = 0;
+        FeDiskIo_LoadTexturesForType(500);
+        snapshot->texture_generation = 1;
+        snapshot->texture_slot_count = 1;
+        snapshot->texture_slots[0] = 500;
+    }
+    // The flight's assets from the remastered folder `folder` of the data, with the snapshot's
+    // textures synchronised (a missing folder gives the classic pictures).
+    void SyncAssets(const char *folder)
+    {
+        QorRemasterAssets_Destroy(assets);
+        assets = QorRemasterAssets_Create(dir.Join(folder).c_str(), 0);
+        ASSERT_NE(assets, nullptr);
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
+        ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+        QorRemasterAssets_CommitFlightTextures(assets, 1);
+    }
     velmora_test::TempDir dir;
     std::string saved_root, saved_resources, extra_types;
     int32_t saved_hardware = 0;
@@ -452,24 +480,8 @@ TEST_F(FlightBackdropGpu, TheSunShowsAtItsDirectionWithItsFlare)
 // straight edge some forty pixels long at either side, as the flight showed at its right.
 TEST_F(FlightBackdropGpu, TheDemoPlanetsLimbIsRound)
 {
-    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
-    std::string types =
-        "velmora-model-types 1\n"
-        "type 500 list_flags=2 kind=0x06 flags=0xA0 list=12510 line=0\n";
-    char error[256];
-    ASSERT_TRUE(ModelType_LoadTypeDataText("types.txt", &types[0], error, sizeof error)) << error;
-    ASSERT_EQ(SpriteResource_LoadCatalog("RESDATA.TXT"), 0);
-    g_useHardware3D = 0;
-    FeDiskIo_LoadTexturesForType(500);
-    assets = QorRemasterAssets_Create(dir.Join("remaster").c_str(), 0);
-    ASSERT_NE(assets, nullptr);
-    snapshot->texture_generation = 1;
-    snapshot->texture_slot_count = 1;
-    snapshot->texture_slots[0] = 500;
-    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
-    ASSERT_EQ(QorRemasterAssets_SyncFlightTextures(assets, cb, snapshot.get()), 1);
-    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
-    QorRemasterAssets_CommitFlightTextures(assets, 1);
+    LoadDemoPlanet();
+    SyncAssets("remaster");
 
     TurnedCameraRows(0.0f, 0.0f, snapshot->camera.rows);  // level, looking along world y
     constexpr int W = 1280, H = 720;
@@ -533,6 +545,37 @@ TEST_F(FlightBackdropGpu, TheDemoPlanetsLimbIsRound)
     }
     EXPECT_LT(stray * 10, counted) << "the limb strays up to " << worst << " pixels, at row " << worst_y << " (radius "
                                    << radius << ")";
+}
+
+// A top or bottom quad whose picture the remastered data draws at four times its pixels covers the
+// same sky as with the classic picture, under a turned camera and in an HD frame.
+TEST_F(FlightBackdropGpu, ATopQuadCoversTheSameSkyWhenItsPictureHasMorePixels)
+{
+    LoadDemoPlanet();
+    QorSnapshotBackdrop &b = Backdrop(500, 4, 0, 0.3f, 1);
+    b.scale = 384;
+    // The classic picture (no remastered folder), then the demo's remastered one.
+    QorRemasterFlightBackdropQuad quads[2][2];
+    for (int remastered = 0; remastered < 2; ++remastered) {
+        SCOPED_TRACE(remastered);
+        SyncAssets(remastered ? "remaster" : "no-remaster");
+        ASSERT_EQ(fl_derive_backdrops(snapshot.get(), assets, snapshot->camera.rows, quads[remastered], 2), 1u);
+        if (remastered) {
+            ASSERT_NE(Render(1280, 720), nullptr);
+            EXPECT_EQ(StageCount(FL_STAGE_BACKDROP), 1u);
+        }
+    }
+    FeDiskIo_FreeTexturesForType(500);
+    ASSERT_GT(quads[1][0].frame.width, 2 * quads[0][0].frame.width) << "the remastered picture has more pixels";
+    ASSERT_GT(quads[0][0].frame.width, 0);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(quads[1][0].corners[c][i], quads[0][0].corners[c][i]) << c << i;
+    // Half sizes in the game's arithmetic: corners 0 and 1 differ by 2F along world y.
+    const int32_t w = quads[0][0].frame.width;
+    float along_y = 0;
+    for (int i = 0; i < 3; ++i)
+        along_y += (quads[1][0].corners[0][i] - quads[1][0].corners[1][i]) * snapshot->camera.rows[i * 3 + 1];
+    EXPECT_NEAR(along_y, 2.0f * (float)((w + w / 2) * 384 / 256), 0.05f);
 }
 
 // In a frame: the player's craft found, a full pulse reaches the scene and one at weight 0 is

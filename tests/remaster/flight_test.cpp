@@ -495,6 +495,106 @@ TEST_F(FlightGpu, TheDefaultHangarLightIsReplacedOnlyWhenItIsAlone)
     }
 }
 
+// In the hangar the game's own light gives way to the shipped hangar light, which shines down from
+// the ceiling: a floor (a box's top seen from above) is lit beyond the hangar's ambient light, in
+// every row, and a ceiling (a box's underside seen from below) keeps the ambient light alone.
+TEST_F(FlightGpu, TheHangarLightShinesDownOnTheFloorAndLeavesTheCeilingToTheAmbient)
+{
+    Models();
+    ASSERT_TRUE(QorRemasterFlight_InitConfig(Kelvo_GetVfs()));
+    snapshot->camera.hangar = 1;
+    snapshot->light_count = 1;
+    snapshot->lights[0] = {{0, 0, 1}, 0.75f, 1, 1, 1, 0};
+    QorRemasterHangarLightingSettings shipped = {};
+    QorRemasterFlight_GetHangarLighting(&shipped);
+    ASSERT_TRUE(shipped.enabled);
+    constexpr int W = 160, H = 96;
+    // Camera rows (right, down, forward): looking straight down, then straight up.
+    const struct Case {
+        const char *surface;
+        float rows[9];
+        int lit;
+    } cases[] = {{"floor", {1, 0, 0, 0, -1, 0, 0, 0, -1}, 1}, {"ceiling", {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.surface);
+        memcpy(snapshot->camera.rows, k.rows, sizeof k.rows);
+        snapshot->flight_object_count = 0;
+        QorSnapshotFlightObject &box = Object(1, kCubeType, 0, 0, 400);
+        box.yaw = box.pitch = box.roll = 0;
+        // Each row's mean light over the middle of the box's face: with the hangar light, and
+        // with its intensity at 0 (the ambient cube alone).
+        double rows[2][H / 2] = {};
+        for (int light = 0; light < 2; ++light) {
+            QorRemasterHangarLightingSettings h = shipped;
+            if (!light) h.intensity = 0;
+            QorRemasterFlight_SetHangarLighting(&h);
+            QorRemasterFlight_InvalidateHistory();
+            KelvoTexture *out = Render(W, H);
+            ASSERT_NE(out, nullptr);
+            const std::vector<float> px = ReadHalfPixels(out);
+            ASSERT_EQ(px.size(), (size_t)W * H * 4);
+            for (int y = H / 4; y < 3 * H / 4; ++y) {
+                double sum = 0;
+                for (int x = W / 2 - 12; x < W / 2 + 12; ++x) {
+                    const float *p = &px[((size_t)y * W + x) * 4];
+                    sum += 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+                }
+                rows[light][y - H / 4] = sum / 24;
+            }
+        }
+        QorRemasterFlight_SetHangarLighting(&shipped);
+        ASSERT_GT(rows[0][H / 4], 0.005) << "the box's face shows under the ambient light";
+        for (int y = 0; y < H / 2; ++y) {
+            SCOPED_TRACE(y + H / 4);
+            if (k.lit)
+                EXPECT_GT(rows[1][y], rows[0][y] * 1.5) << "the hangar light reaches the floor";
+            else
+                EXPECT_LT(rows[1][y], rows[0][y] * 1.1) << "the hangar light does not reach the ceiling";
+        }
+    }
+}
+
+// A large explosion 250 units before a craft's hull lights it up without washing it out: the game's
+// light value (thousands) is its strength at the minimum distance, and one light brings no more
+// than the contribution cap.
+TEST_F(FlightGpu, AnExplosionBesideAHullLightsItWithoutWashingItOut)
+{
+    Models();
+    ASSERT_TRUE(QorRemasterFlight_InitConfig(Kelvo_GetVfs()));
+    QorRemasterPointLightSettings point = {};
+    QorRemasterFlight_GetPointLights(&point);
+    if (!point.enabled) GTEST_SKIP() << "the shipped settings turn point lights off";
+    KeyLight(0, 0, 1);
+    constexpr int W = 160, H = 96;
+    Object(1, kCubeType, 0, 0, 400);
+    std::vector<float> dark, lit;
+    for (int burst = 0; burst < 2; ++burst) {
+        if (burst) {
+            QorSnapshotFlightObject &e = Object(2, 270, 0, 0, 150, 13);  // a large explosion at its height
+            e.slot_subtype = 20;
+        }
+        QorRemasterFlight_InvalidateHistory();
+        KelvoTexture *out = Render(W, H);
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(QorRemasterFlight_Scene()->light_count, (uint32_t)burst) << "the explosion's light";
+        (burst ? lit : dark) = ReadHalfPixels(out);
+    }
+    // Over the hull (lit at all without the explosion): how much brighter, and how much of it white.
+    double before = 0, after = 0;
+    int hull = 0, white = 0;
+    for (size_t i = 0; i < dark.size(); i += 4) {
+        const double l0 = 0.2126 * dark[i] + 0.7152 * dark[i + 1] + 0.0722 * dark[i + 2];
+        if (l0 < 0.02) continue;
+        ++hull;
+        before += l0;
+        after += 0.2126 * lit[i] + 0.7152 * lit[i + 1] + 0.0722 * lit[i + 2];
+        white += lit[i] > 0.9f && lit[i + 1] > 0.9f && lit[i + 2] > 0.9f;
+    }
+    ASSERT_GT(hull, 400) << "the hull fills part of the view";
+    EXPECT_GT(after, before * 1.2) << "the explosion lights the hull";
+    EXPECT_LT(white * 10, hull) << white << " of " << hull << " hull pixels white";
+}
+
 TEST_F(FlightGpu, HideHudDrawsTheImageWithoutAnyHudLayer)
 {
     ASSERT_NE(Render(64, 48), nullptr);

@@ -401,13 +401,14 @@ static uint32_t derive_strip(const QorSnapshotBackdrop *b, QorRemasterAssets *as
     return made;
 }
 
-// One quad of side 4 or 5, sized in the game's integer arithmetic.
+// One quad of side 4 or 5, sized in the game's integer arithmetic. The sizes are the frame's
+// classic ones: a remastered picture drawn at four times the pixels covers the same sky.
 static uint32_t derive_cap(const QorSnapshotBackdrop *b, QorRemasterAssets *assets, const float r[9],
                            QorRemasterFlightBackdropQuad *out)
 {
     QorRemasterSpriteFrame frame;
     if (!backdrop_frame(assets, b, (b->flags & BACKDROP_USE_FRAME) ? b->frame : 1, &frame)) return 0;
-    const int32_t w = frame.width, h = frame.height;
+    const int32_t w = frame.classicWidth, h = frame.classicHeight;
     if (w <= 0 || h <= 0) return 0;
     const int32_t E = (int32_t)(((int64_t)(h + h / 2) * b->scale) / 256);
     const int32_t F = (int32_t)(((int64_t)(w + w / 2) * b->scale) / 256);
