@@ -3,17 +3,14 @@
 #include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
 #ifdef __linux__
-#include <dirent.h>
 #endif
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <atomic>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +42,7 @@
 #include "rooms/flight_handover.h"
 #include "rooms/rooms.h"
 #include "support/test_support.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -448,55 +446,15 @@ namespace {
 
 int32_t front_end_frames() { return __atomic_load_n(&g_frameCounter, __ATOMIC_ACQUIRE); }
 
-double process_cpu_seconds()
-{
-    timespec t = {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
-// Processor time so far of each thread of the process, by thread id, leaving out the software
-// rasterizer's workers ("llvmpipe-N"): while nothing is submitted they still wake a few times a
-// second, taking up to a quarter of a second of processor time in all on a loaded machine, time a
-// graphics card's driver does not take. Empty where /proc has no per-thread times.
-std::map<long, double> program_thread_cpu_seconds()
-{
-    std::map<long, double> times;
-#ifdef __linux__
-    DIR *d = opendir("/proc/self/task");
-    while (dirent *e = d ? readdir(d) : nullptr) {
-        if (e->d_name[0] == '.') continue;
-        char path[300], name[32] = "";
-        snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
-        if (FILE *f = fopen(path, "r")) {
-            if (!fgets(name, sizeof name, f)) name[0] = 0;
-            fclose(f);
-        }
-        if (strncmp(name, "llvmpipe-", 9) == 0) continue;
-        snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", e->d_name);
-        unsigned long long ns = 0;
-        FILE *f = fopen(path, "r");
-        if (f && fscanf(f, "%llu", &ns) == 1) times[atol(e->d_name)] = (double)ns / 1e9;
-        if (f) fclose(f);
-    }
-    if (d) closedir(d);
-#endif
-    return times;
-}
-
-// A second's processor time of the program's own threads since `before`, each thread counted
-// from where it stood then (a thread started since from nothing); the whole process's time when
+// A second's processor time of the program's own threads since `before`, the software
+// rasterizer's workers left out: while nothing is submitted they still wake a few times a second,
+// taking up to a quarter of a second in all on a loaded machine. The whole process's time when
 // there are no per-thread times.
-double program_cpu_seconds_since(const std::map<long, double> &before, double process_before)
+double program_cpu_seconds_since(const velmora_test::ThreadCpuTimes &before, double process_before)
 {
-    const std::map<long, double> now = program_thread_cpu_seconds();
-    if (before.empty() || now.empty()) return process_cpu_seconds() - process_before;
-    double used = 0;
-    for (const auto &[thread, seconds] : now) {
-        const auto was = before.find(thread);
-        used += seconds - (was == before.end() ? 0.0 : was->second);
-    }
-    return used;
+    const velmora_test::ThreadCpuTimes now = velmora_test::ReadThreadCpuTimes();
+    if (before.program.empty() || now.program.empty()) return velmora_test::ProcessCpuSeconds() - process_before;
+    return velmora_test::CpuSecondsBetween(before.program, now.program);
 }
 
 // Once the window has had the focus and loses it, the front end pauses and the program sleeps
@@ -521,8 +479,8 @@ TEST(PortOnDemoData, PausedFrontEndSleepsUntilTheFocusReturns)
                                                                [] { return QorPort_IsPaused(); }));
         if (paused) {
             int32_t before = front_end_frames();
-            const double cpu_before = process_cpu_seconds();
-            const std::map<long, double> threads_before = program_thread_cpu_seconds();
+            const double cpu_before = velmora_test::ProcessCpuSeconds();
+            const velmora_test::ThreadCpuTimes threads_before = velmora_test::ReadThreadCpuTimes();
             SDL_Delay(1000);
             cpu_seconds = program_cpu_seconds_since(threads_before, cpu_before);
             frames_while_paused = front_end_frames() - before;

@@ -6,7 +6,6 @@
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <string.h>
-#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +38,7 @@
 #include "rooms/tech_library.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -395,16 +395,21 @@ TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesBy
     EXPECT_EQ(run.log().Count("Failed to load"), 0);
 }
 
-// The idle concourse in HD, then in the classic view: the processor time of the whole process
-// (every thread, the software rasterizer's included) over the same span of the walk's clock. A
-// front end that draws only when its picture changes takes a small part of one core in either
-// view; one that redraws or composes every frame takes most of a core or more.
+// The idle concourse in HD, then in the classic view, over the same span of the walk's clock. A
+// front end that draws only when its picture changes presents one frame per front-end frame and,
+// fully classic, composes few HD pictures; its own threads take a small part of one core in either
+// view, HD at most half as much again as classic. The software rasterizer's workers are reported
+// but not bounded: their time per pixel grows with the machine's load (other processes take their
+// caches and the cores' second threads), so on a busy machine it says more about the machine than
+// about the front end.
 struct IdleWalk {
     velmora_test::WalkSteps steps;
     int phase;         // 0 to the concourse, 1 HD settling, 2 HD measured, 3 fading, 4 classic measured
     int phase_frames;  // frames in this phase
     double cpu_from, clock_from;
-    double cpu[2], clock[2];  // HD, classic: processor and clock seconds of the measured span
+    velmora_test::ThreadCpuTimes threads_from;
+    double cpu[2], clock[2];                   // HD, classic: processor and clock seconds of the measured span
+    double program_cpu[2], rasterizer_cpu[2];  // of cpu: the program's own threads, the rasterizer's
     int view[2];
     int presents, presented[2];  // frames presented so far, and in each measured span
     int frontend_frames, frontend_ran[2];
@@ -420,12 +425,6 @@ void CountIdleComposition(int32_t kind, const char *label, void *)
 
 const int kIdleSettle = 120, kIdleSpan = 600;
 
-double ProcessCpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
 double WalkClockSeconds() { return (double)velmora_test::WalkClockNowUs() / 1e6; }
 
 void IdleWalkFrame(KelvoInputState *in)
@@ -440,11 +439,15 @@ void IdleWalkFrame(KelvoInputState *in)
     auto next = [&](int phase) { w.phase = phase, w.phase_frames = 0; };
     w.frontend_frames += g_qorFrontendFrameRan;
     auto start = [&] {
-        w.cpu_from = ProcessCpuSeconds(), w.clock_from = WalkClockSeconds();
+        w.cpu_from = velmora_test::ProcessCpuSeconds(), w.clock_from = WalkClockSeconds();
+        w.threads_from = velmora_test::ReadThreadCpuTimes();
         w.present_from = w.presents, w.frontend_from = w.frontend_frames, w.composed_from = w.composed;
     };
     auto stop = [&](int k) {
-        w.cpu[k] = ProcessCpuSeconds() - w.cpu_from, w.clock[k] = WalkClockSeconds() - w.clock_from;
+        w.cpu[k] = velmora_test::ProcessCpuSeconds() - w.cpu_from, w.clock[k] = WalkClockSeconds() - w.clock_from;
+        const velmora_test::ThreadCpuTimes now = velmora_test::ReadThreadCpuTimes();
+        w.program_cpu[k] = velmora_test::CpuSecondsBetween(w.threads_from.program, now.program);
+        w.rasterizer_cpu[k] = velmora_test::CpuSecondsBetween(w.threads_from.rasterizer, now.rasterizer);
         w.view[k] = QorRemaster_ViewMode();
         w.presented[k] = w.presents - w.present_from, w.frontend_ran[k] = w.frontend_frames - w.frontend_from;
         w.hd_composed[k] = w.composed - w.composed_from;
@@ -492,17 +495,20 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
     ASSERT_EQ(idle_walk.phase, 5);
     EXPECT_EQ(idle_walk.view[0], QOR_VIEW_HD);
     EXPECT_EQ(idle_walk.view[1], QOR_VIEW_CLASSIC);
-    double core[2];
+    double core[2], program_core[2];
     for (int k = 0; k < 2; ++k) {
         ASSERT_GE(idle_walk.clock[k], kIdleSpan / 60.0 - 0.01);
         core[k] = idle_walk.cpu[k] / idle_walk.clock[k];
+        program_core[k] = idle_walk.program_cpu[k] / idle_walk.clock[k];
     }
     printf(
         "idle concourse: HD %.3f of a core, classic %.3f (%.2f s and %.2f s of processor time over %.1f s and "
-        "%.1f s); presented %d and %d frames, composed %d and %d HD pictures, the front end ran %d and %d\n",
-        core[0], core[1], idle_walk.cpu[0], idle_walk.cpu[1], idle_walk.clock[0], idle_walk.clock[1],
-        idle_walk.presented[0], idle_walk.presented[1], idle_walk.hd_composed[0], idle_walk.hd_composed[1],
-        idle_walk.frontend_ran[0], idle_walk.frontend_ran[1]);
+        "%.1f s; the program's own threads %.3f and %.3f of a core, the rasterizer's %.2f s and %.2f s); "
+        "presented %d and %d frames, composed %d and %d HD pictures, the front end ran %d and %d\n",
+        core[0], core[1], idle_walk.cpu[0], idle_walk.cpu[1], idle_walk.clock[0], idle_walk.clock[1], program_core[0],
+        program_core[1], idle_walk.rasterizer_cpu[0], idle_walk.rasterizer_cpu[1], idle_walk.presented[0],
+        idle_walk.presented[1], idle_walk.hd_composed[0], idle_walk.hd_composed[1], idle_walk.frontend_ran[0],
+        idle_walk.frontend_ran[1]);
     // The stars twinkle on every front-end frame (24 a second): a frame is presented for each
     // picture the front end made, never for a walk frame that only waited.
     for (int k = 0; k < 2; ++k) {
@@ -512,11 +518,14 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
     EXPECT_LE(idle_walk.hd_composed[0], idle_walk.frontend_ran[0]);
     // Fully classic, only the pictures that change what later ones build on are composed.
     EXPECT_LT(idle_walk.hd_composed[1] * 2, idle_walk.frontend_ran[1]) << "HD pictures composed in the classic view";
+    // Without per-thread times the whole process's stands in.
+    const double *bounded = idle_walk.program_cpu[0] > 0 || idle_walk.program_cpu[1] > 0 ? program_core : core;
     // Side by side in one run: the HD front end's composition over the classic view's frames. A
-    // floor of a twentieth of a core keeps two small figures from failing the ratio.
-    EXPECT_LE(core[0], 1.5 * std::max(core[1], 0.05)) << "the HD front end against the classic one";
-    EXPECT_LT(core[0], 1.0) << "HD";
-    EXPECT_LT(core[1], 1.0) << "classic";
+    // floor of a fiftieth of a core keeps two small figures from failing the ratio.
+    EXPECT_LE(bounded[0], 1.5 * std::max(bounded[1], 0.02)) << "the HD front end against the classic one";
+    // A front end that spins instead of sleeping takes a whole core.
+    EXPECT_LT(bounded[0], 0.25) << "HD";
+    EXPECT_LT(bounded[1], 0.25) << "classic";
 }
 
 }  // namespace

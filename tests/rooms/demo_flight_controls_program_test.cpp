@@ -13,7 +13,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +39,7 @@
 #include "rooms/flight_handover.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -328,13 +328,6 @@ void CountCostPresent() { ++cost_walk.presents; }
 
 enum { COST_SETTLE = 120, COST_SPAN = 240, COST_FADE = 180 };
 
-double ProcessCpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
 void FrameCostFlight(KelvoInputState *in)
 {
     FrameCostWalk &w = cost_walk;
@@ -348,9 +341,9 @@ void FrameCostFlight(KelvoInputState *in)
     }
     velmora_test::HoldLocalCraftAt(w.at, w.look);
     const int f = ++w.flight_frames;
-    auto start = [&] { w.cpu_from = ProcessCpuSeconds(), w.present_from = w.presents; };
+    auto start = [&] { w.cpu_from = velmora_test::ProcessCpuSeconds(), w.present_from = w.presents; };
     auto stop = [&](int k) {
-        w.cpu[k] = ProcessCpuSeconds() - w.cpu_from, w.presented[k] = w.presents - w.present_from;
+        w.cpu[k] = velmora_test::ProcessCpuSeconds() - w.cpu_from, w.presented[k] = w.presents - w.present_from;
         w.view[k] = QorRemaster_ViewMode();
         if (!k) QorRemasterFlight_GetTemporalStats(&w.scale), QorRemaster_GetVideoOptions(&w.video);
     };
