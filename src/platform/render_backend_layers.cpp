@@ -485,6 +485,49 @@ static int run_direct_layer(const DrawTarget *t, const KelvoSwapchainLayerDesc *
     return 0;
 }
 
+// The target pixels a pixel or texture layer can write (its mapped destination cut by its clip
+// and the target); 0 when it writes none or is of another kind.
+static int layer_extent(const DrawTarget *t, const KelvoRect *p, const KelvoLayerRecord *layer, KelvoRect *out)
+{
+    const KelvoRect *destination, *clip;
+    if (layer->kind == KELVO_LAYER_PIXEL)
+        destination = &layer->desc.pixel.destination, clip = &layer->desc.pixel.clip;
+    else if (layer->kind == KELVO_LAYER_TEXTURE)
+        destination = &layer->desc.texture.destination, clip = &layer->desc.texture.clip;
+    else
+        return 0;
+    *out = map_rect(destination, p);
+    if (out->w <= 0 || out->h <= 0) return 0;
+    if (clip->w > 0 && clip->h > 0) {
+        KelvoRect c = map_rect(clip, p);
+        if (!intersect(out, &c)) return 0;
+    }
+    KelvoRect bounds = {0, 0, t->width, t->height};
+    return t->width <= 0 || t->height <= 0 || intersect(out, &bounds);
+}
+
+// A layer wholly under a later opaque one would have every pixel it writes replaced (the opaque
+// pipeline writes without blending): drawing it is wasted work, the picture the same without it.
+static int hidden_by_later_opaque(const DrawTarget *t, const KelvoRect *p, int32_t index)
+{
+    const KelvoRenderBackendState *r = &g_kelvo.render;
+    KelvoRect own;
+    if (!layer_extent(t, p, &r->layers[index], &own)) return 0;
+    for (int32_t j = index + 1; j < r->layer_count; ++j) {
+        const KelvoLayerRecord *later = &r->layers[j];
+        const int32_t blend = later->kind == KELVO_LAYER_PIXEL     ? later->desc.pixel.blend_mode
+                              : later->kind == KELVO_LAYER_TEXTURE ? later->desc.texture.blend_mode
+                                                                   : KELVO_BLEND_ALPHA;
+        KelvoRect cover;
+        if (blend == KELVO_BLEND_ALPHA || blend == KELVO_BLEND_PREMULTIPLIED || !layer_extent(t, p, later, &cover))
+            continue;
+        if (cover.x <= own.x && cover.y <= own.y && (int64_t)cover.x + cover.w >= (int64_t)own.x + own.w &&
+            (int64_t)cover.y + cover.h >= (int64_t)own.y + own.h)
+            return 1;
+    }
+    return 0;
+}
+
 static int draw_layers(const DrawTarget *t)
 {
     const KelvoRenderBackendState *r = &g_kelvo.render;
@@ -492,6 +535,7 @@ static int draw_layers(const DrawTarget *t)
     Kelvo_ComputePresentationRect(t->width, t->height, &p);
     for (int32_t i = 0; i < r->layer_count; ++i) {
         const KelvoLayerRecord *layer = &r->layers[i];
+        if (hidden_by_later_opaque(t, &p, i)) continue;
         if (layer->kind == KELVO_LAYER_PIXEL) {
             const KelvoPixelLayerDesc *d = &layer->desc.pixel;
             KelvoRect clip = map_rect(&d->clip, &p);

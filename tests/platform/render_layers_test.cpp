@@ -321,6 +321,52 @@ TEST_F(RenderLayers, PresentWithoutLayersOrOnlyCancelled)
     Kelvo_DestroyRenderTarget(target);
 }
 
+// A layer that a later opaque layer covers wholly is not drawn (the frame's uniform bytes count
+// the layers drawn, 48 each); one left partly visible, or covered by a blended layer, is.
+TEST_F(RenderLayers, ALayerWhollyUnderALaterOpaqueOneIsNotDrawn)
+{
+    KelvoTexture *target = MakeTarget(4, 4, KELVO_TEXTURE_FORMAT_RGBA8);
+    ASSERT_NE(target, nullptr);
+    g_kelvo.logical_width = g_kelvo.logical_height = 0;  // raw target pixels
+    const uint32_t red[1] = {0xFF0000FFu}, green[1] = {0xFF00FF00u};
+    struct Case {
+        const char *what;
+        KelvoRect destination, clip;
+        int32_t blend;
+        uint32_t drawn;
+        uint8_t green_at_corner, green_at_bottom;  // pixels (0, 0) and (0, 3)
+    };
+    const Case cases[] = {
+        {"opaque, the whole target", {0, 0, 4, 4}, {}, KELVO_BLEND_OPAQUE, 1, 255, 255},
+        {"opaque, beyond the target on every side", {-2, -2, 8, 8}, {}, KELVO_BLEND_OPAQUE, 1, 255, 255},
+        {"opaque, one column short", {1, 0, 3, 4}, {}, KELVO_BLEND_OPAQUE, 2, 0, 0},
+        {"opaque, clipped one row short", {0, 0, 4, 4}, {0, 0, 4, 3}, KELVO_BLEND_OPAQUE, 2, 255, 0},
+        {"premultiplied, the whole target", {0, 0, 4, 4}, {}, KELVO_BLEND_PREMULTIPLIED, 2, 255, 255},
+        {"alpha, the whole target", {0, 0, 4, 4}, {}, KELVO_BLEND_ALPHA, 2, 255, 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KelvoPixelLayerDesc under = SolidLayer(red, 1, 1, {0, 0, 4, 4});
+        KelvoPixelLayerDesc over = SolidLayer(green, 1, 1, c.destination);
+        over.clip = c.clip;
+        over.blend_mode = c.blend;
+        Kelvo_ClearRenderSubmissions();
+        g_kelvo.render_stats = {};
+        ASSERT_NE(Kelvo_SubmitPixelLayer(&under), 0u);
+        ASSERT_NE(Kelvo_SubmitPixelLayer(&over), 0u);
+        ASSERT_EQ(KelvoRender_PresentInto(target), 1) << Kelvo_RenderLastError();
+        KelvoRenderDataStats stats;
+        Kelvo_GetRenderDataStats(&stats);
+        EXPECT_EQ(stats.uniform_bytes, 48u * c.drawn) << "layers drawn";
+        const std::vector<uint8_t> got = ReadBytes(target);
+        EXPECT_EQ(got[1], c.green_at_corner);
+        EXPECT_EQ(got[(3 * 4 + 0) * 4 + 1], c.green_at_bottom);
+        EXPECT_EQ(got[(3 * 4 + 0) * 4 + 0], 255 - c.green_at_bottom) << "red shows where green does not";
+    }
+    Kelvo_ClearRenderSubmissions();
+    Kelvo_DestroyRenderTarget(target);
+}
+
 TEST_F(RenderLayers, UploadSkippedWhileGenerationAndPointerStay)
 {
     KelvoTexture *target = MakeTarget(4, 4, KELVO_TEXTURE_FORMAT_RGBA8);

@@ -267,6 +267,42 @@ TEST_F(FrontendReplay, RecordsReachTheScreenTargetByTheirSurfaceAndTheRestoreFla
     EXPECT_EQ(Pixel(out, 8, 8), black_pixel) << "left of x0 + dx and above y0 + dy";
 }
 
+// The picture says it is opaque (so that nothing under it need be drawn) only while every pixel
+// of it is: translucent paints blend over the opaque screen, but the external surface, cleared
+// transparent and shown without blending, leaves see-through pixels until a new scene's clear.
+TEST_F(FrontendReplay, ThePictureIsOpaqueUntilTheExternalSurfaceIsShown)
+{
+    ASSERT_NE(Make(0), nullptr);
+    auto least_alpha = [](KelvoTexture *picture) {
+        std::vector<uint8_t> bytes = render_test::ReadBytes(picture);
+        int least = 255;
+        for (size_t i = 3; i < bytes.size(); i += 4) least = bytes[i] < least ? bytes[i] : least;
+        return least;
+    };
+    snapshot_->restore_enabled = 1;
+    Paint(1, QOR_PAINT_TRANSLUCENT_FILL, QOR_EMIT_BACK_BUFFER, 0, 0, 319, 479, red);
+    Paint(2, QOR_PAINT_FILL, QOR_EMIT_BACK_BUFFER, 400, 0, 639, 239, white);
+    KelvoTexture *out = Frame();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(least_alpha(out), 255);
+    EXPECT_EQ(QorRemasterFrontend_PictureIsOpaque(out), 1);
+    EXPECT_EQ(QorRemasterFrontend_PictureIsOpaque(QorRemasterFrontend_ScreenTarget()), 0) << "not the picture";
+    EXPECT_EQ(QorRemasterFrontend_PictureIsOpaque(nullptr), 0);
+
+    ClearRecords();
+    Event(1, QOR_SURFACE_BRIEFING_VIEWPORT);
+    Event(2, QOR_SURFACE_BRIEFING_SELECTION, 0, 0, 639, 479, 320, 240);
+    out = Frame();
+    EXPECT_LT(least_alpha(out), 255);
+    EXPECT_EQ(QorRemasterFrontend_PictureIsOpaque(out), 0);
+
+    snapshot_->scene_kind = 5;  // a new scene clears the screen
+    ClearRecords();
+    out = Frame();
+    EXPECT_EQ(least_alpha(out), 255);
+    EXPECT_EQ(QorRemasterFrontend_PictureIsOpaque(out), 1);
+}
+
 TEST_F(FrontendReplay, AResizeKeepsThePictureAndAChangeOfSceneKindClearsIt)
 {
     ASSERT_NE(Make(0), nullptr);

@@ -412,12 +412,22 @@ struct IdleWalk {
     double program_cpu[2], rasterizer_cpu[2];  // of cpu: the program's own threads, the rasterizer's
     int view[2];
     int presents, presented[2];  // frames presented so far, and in each measured span
+    // Of those, the frames whose last layer is an opaque picture over the layers under it, which
+    // are then left undrawn.
+    int covered, covered_from, covered_presents[2];
     int frontend_frames, frontend_ran[2];
     int present_from, frontend_from;
     int composed, composed_from, hd_composed[2];  // HD front-end pictures composed
 };
 IdleWalk idle_walk;
-void CountIdlePresent() { ++idle_walk.presents; }
+void CountIdlePresent()
+{
+    ++idle_walk.presents;
+    const KelvoRenderBackendState &r = g_kelvo.render;
+    const KelvoLayerRecord *last = r.layer_count > 1 ? &r.layers[r.layer_count - 1] : nullptr;
+    idle_walk.covered +=
+        last && last->kind == KELVO_LAYER_TEXTURE && last->desc.texture.blend_mode == KELVO_BLEND_OPAQUE;
+}
 void CountIdleComposition(int32_t kind, const char *label, void *)
 {
     idle_walk.composed += kind == KELVO_GPU_DEBUG_PUSH && label && !strcmp(label, "Velmora frontend reconstruction");
@@ -442,6 +452,7 @@ void IdleWalkFrame(KelvoInputState *in)
         w.cpu_from = velmora_test::ProcessCpuSeconds(), w.clock_from = WalkClockSeconds();
         w.threads_from = velmora_test::ReadThreadCpuTimes();
         w.present_from = w.presents, w.frontend_from = w.frontend_frames, w.composed_from = w.composed;
+        w.covered_from = w.covered;
     };
     auto stop = [&](int k) {
         w.cpu[k] = velmora_test::ProcessCpuSeconds() - w.cpu_from, w.clock[k] = WalkClockSeconds() - w.clock_from;
@@ -451,6 +462,7 @@ void IdleWalkFrame(KelvoInputState *in)
         w.view[k] = QorRemaster_ViewMode();
         w.presented[k] = w.presents - w.present_from, w.frontend_ran[k] = w.frontend_frames - w.frontend_from;
         w.hd_composed[k] = w.composed - w.composed_from;
+        w.covered_presents[k] = w.covered - w.covered_from;
     };
     switch (w.phase) {
         case 0:
@@ -516,6 +528,9 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
         EXPECT_LE(idle_walk.presented[k], idle_walk.frontend_ran[k]) << (k ? "classic" : "HD");
     }
     EXPECT_LE(idle_walk.hd_composed[0], idle_walk.frontend_ran[0]);
+    // The HD picture covers the classic frame wholly: the classic frame is not drawn under it.
+    EXPECT_EQ(idle_walk.covered_presents[0], idle_walk.presented[0]) << "HD frames drawn opaque over the classic one";
+    EXPECT_EQ(idle_walk.covered_presents[1], 0) << "classic frames";
     // Fully classic, only the pictures that change what later ones build on are composed.
     EXPECT_LT(idle_walk.hd_composed[1] * 2, idle_walk.frontend_ran[1]) << "HD pictures composed in the classic view";
     // Without per-thread times the whole process's stands in.

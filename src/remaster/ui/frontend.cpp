@@ -35,6 +35,10 @@ static struct {
     int32_t width, height;
     int32_t last_scene_kind;
     int32_t clear_pending;
+    // The external surface was shown since the screen target was last cleared. It is cleared to
+    // transparent and copied without blending, so the picture may hold see-through pixels since;
+    // everything else drawn blends over the opaque cleared screen and stays opaque.
+    int32_t translucent;
     SavedRegion saved[QOR_FRONTEND_MAX_SAVED_REGIONS];
     int32_t saved_depth;
     KelvoTexture *released[QOR_FRONTEND_RELEASE_POOL];
@@ -490,6 +494,7 @@ static void surface_event(Replay *rp, const QorSnapshotSurfaceEvent *e)
             break;
         }
         case QOR_SURFACE_BRIEFING_SELECTION:
+            frontend_state.translucent = 1;
             show_external(rp, e, frontend_state.output);
             if (!rp->restore) show_external(rp, e, frontend_state.screen);
             break;
@@ -600,6 +605,7 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
         clear_target(command_buffer, frontend_state.screen, black);
         destroy_saved_regions();
         frontend_state.clear_pending = 0;
+        frontend_state.translucent = 0;
     }
     copy_whole(command_buffer, frontend_state.screen, frontend_state.output, nullptr);
     Replay rp = {};
@@ -674,6 +680,12 @@ void QorRemasterFrontend_Shutdown(void)
     destroy_released();
     QorRemasterPreview_Shutdown();
     memset(&frontend_state, 0, sizeof frontend_state);
+}
+
+int QorRemasterFrontend_PictureIsOpaque(const KelvoTexture *picture)
+{
+    return picture && frontend_state.presented && picture == Kelvo_RenderTargetGetTexture(frontend_state.presented) &&
+           !frontend_state.translucent;
 }
 
 KelvoTexture *QorRemasterFrontend_ScreenTarget(void) { return frontend_state.screen; }

@@ -34,6 +34,9 @@ int QorRemasterFrontend_ChangesKeptTargets(const QorSnapshot *snapshot);
 // buffer) when the copy cannot be recorded.
 int QorRemasterFrontend_CopyForPresentation(KelvoCommandBuffer *command_buffer, KelvoTexture *drawn,
                                             KelvoTexture *presented, const char *failure);
+// 1 when `picture` is the last one QorRemasterFrontend_Render returned and every pixel of it is
+// opaque, so that nothing drawn under it shows.
+int QorRemasterFrontend_PictureIsOpaque(const KelvoTexture *picture);
 
 // For checks: the persistent targets (null before the first frame), the saved-region depth and the
 // number of targets waiting in the release pool.

@@ -769,6 +769,9 @@ static void present(const QorSnapshot *snapshot, int direct_requested)
     if (remaster_state.view_mode == QOR_VIEW_SPLIT) {
         int32_t half = desc.destination.w / 2;
         desc.clip = {desc.destination.x + half, desc.destination.y, half, desc.destination.h};
+    } else if (frontend && opacity >= 1.0f && QorRemasterFrontend_PictureIsOpaque(remaster_state.output)) {
+        // The same pixels as blended, and the classic frame under it is left undrawn.
+        desc.blend_mode = KELVO_BLEND_OPAQUE;
     }
     if (!ops->submit_texture_layer(&desc)) ops->request_fatal_renderer_error("HD texture-layer presentation");
 }
