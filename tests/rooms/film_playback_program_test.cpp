@@ -9,6 +9,7 @@
 // VELMORA_FILM_SHOT=<prefix> keeps the pictures as <prefix>_<n>.ppm.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -30,6 +31,7 @@
 #include "mission/player.h"
 #include "platform/input.h"
 #include "platform/kelvo.h"
+#include "platform/time.h"
 #include "rooms/concourse.h"
 #include "rooms/film_room.h"
 #include "rooms/frontend_sidebar.h"
@@ -174,6 +176,10 @@ struct PlayWalk {
     int bound_is_craft;
     uint64_t paused_at, paused_later, stepped, stepped_later;  // the world paused, later, after Left
     int pause_state, pause_state_after_step;
+    // Paused, frames of half a millisecond: how many, the walk's clock over them, the frames presented.
+    int quick_frames, quick_presents;
+    uint64_t quick_from_us, quick_us;
+    int presents;
     int room_back_frames;
     Picture pictures[6];  // playing, overlay, aimed, moved, paused, the room back
 };
@@ -193,9 +199,22 @@ uint64_t WorldPlaces()
     return h;
 }
 
+void CountPlayPresent() { ++play.presents; }
+
+// Paused, the frames between these two come half a millisecond apart, far faster than a display shows
+// them.
+enum { QUICK_FROM = 201, QUICK_TO = 227 };
+
 void WatchThePlayback(KelvoInputState *in)
 {
     const int p = play.playing++;
+    if (p == QUICK_FROM) play.quick_from_us = velmora_test::WalkClockNowUs(), play.quick_presents = play.presents;
+    if (p > QUICK_FROM && p <= QUICK_TO) play.quick_frames++;
+    if (p == QUICK_TO) {
+        play.quick_us = velmora_test::WalkClockNowUs() - play.quick_from_us;
+        play.quick_presents = play.presents - play.quick_presents;
+    }
+    if (p >= QUICK_FROM && p < QUICK_TO) velmora_test::g_walkFrameTimeUs = 500;
     const PlayerRecord *lp = &g_players[g_localPlayer & 7];
     const PlayerCameraBlock *v = &g_filmOverlayViewState;
     for (const auto &k : kPlayKeys)
@@ -319,7 +338,9 @@ TEST(FilmPlaybackProgram, APilotRecordsTheEscortNamesTheFilmAndWatchesItThroughT
         .write(reinterpret_cast<const char *>(film.data()), (std::streamsize)film.size());
     play = PlayWalk{};
     g_display = &program.display();
+    velmora_test::g_walkBeforePresent = CountPlayPresent;
     const int code = program.Run(PlayWalkFrame, &play.steps, 30000);
+    velmora_test::g_walkBeforePresent = nullptr;
     g_display = nullptr;
     EXPECT_EQ(code, 0) << program.errors();
     ASSERT_TRUE(program.EndedWithinFrames(play.steps, std::to_string(play.visits) + " visits of the film room, " +
@@ -336,6 +357,13 @@ TEST(FilmPlaybackProgram, APilotRecordsTheEscortNamesTheFilmAndWatchesItThroughT
     EXPECT_EQ(play.bound_is_craft, 1);
     EXPECT_EQ(play.pause_state, 1) << "'s' pauses";
     EXPECT_EQ(play.paused_later, play.paused_at) << "paused, the world stands";
+    // Paused, a frame is drawn at most once a presentation interval, however fast the frames come.
+    const uint64_t interval = Kelvo_PresentationIntervalUs();
+    printf("paused: %d frames half a millisecond apart over %.1f ms, %d presented (interval %.1f ms)\n",
+           play.quick_frames, (double)play.quick_us / 1e3, play.quick_presents, (double)interval / 1e3);
+    EXPECT_EQ(play.quick_frames, QUICK_TO - QUICK_FROM);
+    EXPECT_LE((uint64_t)play.quick_presents, play.quick_us / interval + 1) << "frames presented while paused";
+    EXPECT_LE(play.quick_presents * 2, play.quick_frames) << "frames presented while paused";
     EXPECT_NE(play.stepped, play.paused_later) << "Left runs a step";
     EXPECT_EQ(play.stepped_later, play.stepped) << "one step, then paused again";
     EXPECT_EQ(play.pause_state_after_step, 1);
