@@ -397,11 +397,12 @@ TEST(ConcourseProgram, NewPilotLooksAtTheFamilyMonitorsInboxAndRecordAndLeavesBy
 
 // The idle concourse in HD, then in the classic view, over the same span of the walk's clock. A
 // front end that draws only when its picture changes presents one frame per front-end frame and,
-// fully classic, composes few HD pictures; its own threads take a small part of one core in either
-// view, HD at most half as much again as classic. The software rasterizer's workers are reported
-// but not bounded: their time per pixel grows with the machine's load (other processes take their
-// caches and the cores' second threads), so on a busy machine it says more about the machine than
-// about the front end.
+// fully classic, composes few HD pictures, and in HD covers the classic frame with an opaque
+// picture so that it is not drawn; the whole process takes at most half as much again in HD as in
+// classic, and the program's own threads a small part of one core in either view. The software
+// rasterizer's workers are not bounded on their own: their time per pixel grows with the
+// machine's load (other processes take their caches and the cores' second threads), so on a busy
+// machine their share says more about the machine than about the front end.
 struct IdleWalk {
     velmora_test::WalkSteps steps;
     int phase;         // 0 to the concourse, 1 HD settling, 2 HD measured, 3 fading, 4 classic measured
@@ -533,14 +534,16 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
     EXPECT_EQ(idle_walk.covered_presents[1], 0) << "classic frames";
     // Fully classic, only the pictures that change what later ones build on are composed.
     EXPECT_LT(idle_walk.hd_composed[1] * 2, idle_walk.frontend_ran[1]) << "HD pictures composed in the classic view";
-    // Without per-thread times the whole process's stands in.
-    const double *bounded = idle_walk.program_cpu[0] > 0 || idle_walk.program_cpu[1] > 0 ? program_core : core;
-    // Side by side in one run: the HD front end's composition over the classic view's frames. A
-    // floor of a fiftieth of a core keeps two small figures from failing the ratio.
-    EXPECT_LE(bounded[0], 1.5 * std::max(bounded[1], 0.02)) << "the HD front end against the classic one";
-    // A front end that spins instead of sleeping takes a whole core.
-    EXPECT_LT(bounded[0], 0.25) << "HD";
-    EXPECT_LT(bounded[1], 0.25) << "classic";
+    // Side by side in one run, every thread: the HD front end's composition over the classic view's
+    // frames. With the classic frame left undrawn under the opaque HD picture, both views make the
+    // rasterizer draw about one picture a frame, so the machine's load weighs on both alike. A floor
+    // of a twentieth of a core keeps two small figures from failing the ratio.
+    EXPECT_LE(core[0], 1.5 * std::max(core[1], 0.05)) << "the HD front end against the classic one";
+    // The program's own threads: a front end that spins instead of sleeping takes a whole core of
+    // them.
+    EXPECT_GT(idle_walk.program_cpu[0] + idle_walk.program_cpu[1], 0.0) << "no per-thread processor times";
+    EXPECT_LT(program_core[0], 0.25) << "HD";
+    EXPECT_LT(program_core[1], 0.25) << "classic";
 }
 
 }  // namespace
