@@ -295,6 +295,39 @@ TEST_F(Resources, CraftModelNamesStopAt231)
     EXPECT_EQ(FeDiskIo_GetCraftModelName(-1), nullptr);
 }
 
+// A craft without its own cockpit or exterior file takes the simulator's cockpit and no exterior
+// without an error; a variant file that is there but damaged is still reported.
+TEST_F(Resources, AMissingCockpitOrExteriorFallsBackQuietlyAndADamagedOneIsLogged)
+{
+    struct Case {
+        const char *what;
+        int damaged_cockpit;
+        int errors;
+    } cases[] = {{"both variants missing", 0, 0}, {"a damaged cockpit file", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        flight_world::open_world();
+        WriteModel("FlightModels/CombatSimCockpit.opt");
+        if (c.damaged_cockpit) Write("FlightModels/ShuttleCockpit.opt", "not a model");
+        g_modelTypeTable[50].model_def = 3;
+        snprintf(g_modelDefs[3].model_name, sizeof g_modelDefs[3].model_name, "Shuttle");
+        flight_world::place(0, 50, 0, 0, 0, 0);
+        flight_world::fly(0);
+        velmora_test::LogCapture log;
+        FeDiskIo_LoadCockpitModel();
+        FeDiskIo_LoadExteriorModel();
+        EXPECT_NE(g_cockpitModel, 0) << "the simulator's cockpit stands in";
+        EXPECT_EQ(g_exteriorModelLoaded, 0);
+        EXPECT_EQ(log.Count("Failed to open OPT"), 0) << log.Errors();
+        EXPECT_EQ(log.Count("ShuttleCockpit.opt", SDL_LOG_PRIORITY_ERROR), c.errors) << log.Errors();
+        EXPECT_EQ(log.Count("ShuttleExterior.opt"), 0) << log.Errors();
+        OptModel_FreeHandle(g_cockpitModel);
+        g_cockpitModel = 0;
+        memset(&g_modelDefs[3], 0, sizeof g_modelDefs[3]);
+        flight_world::reset_globals();
+    }
+}
+
 using namespace flight_world;
 
 class Results : public World {
