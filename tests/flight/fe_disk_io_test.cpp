@@ -417,4 +417,23 @@ TEST_F(Results, StatisticsFoldIntoCareerAndLastMission)
     EXPECT_EQ(pilot(69290), 2);
 }
 
+// A skirmish (a generated mission, kind 8 and above) launched outside a tour runs in session
+// context 2: its figures fold into the combat-simulator record page at side 2, the craft lost
+// into the counter the page shows beside string 251, and the tour record page stays as it was.
+TEST_F(Results, ASkirmishLandsInTheCombatSimulatorRecordPage)
+{
+    g_missionHeader.missionKind = 8;
+    mission_group(0, 7, 0);
+    g_players[0].killsByFlightGroup[0] = 2;
+    g_players[0].craftLosses = 1;
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SESSION_CONTEXT_INDEX, 2);
+    FeDiskIo_CommitFlightResults();
+    const PilotServiceRecordLayout &sim = g_pilotServiceRecords[2], &tour = g_pilotServiceRecords[0];
+    EXPECT_EQ(pilot(sim.kills), 2);
+    EXPECT_EQ(pilot(sim.counter_251), 1);
+    EXPECT_EQ(pilot(tour.kills), 0);
+    EXPECT_EQ(pilot(tour.counter_251), 0);
+    EXPECT_EQ(pilot(24206 + 19656), 1) << "the debriefing's figure of the flight";
+}
+
 }  // namespace
