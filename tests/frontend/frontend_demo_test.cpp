@@ -1,6 +1,6 @@
 // The demo data's boot resources load: fonts, the standing image lists and the atlas images.
-#include <gtest/gtest.h>
 #include <ctype.h>
+#include <gtest/gtest.h>
 #include <string.h>
 
 #include <algorithm>

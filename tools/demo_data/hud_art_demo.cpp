@@ -27,12 +27,12 @@ static formats::DatImage panel(uint16_t id, uint16_t w, uint16_t h, uint8_t line
 
 formats::DatGroup HudArtDemo_SpriteGroup(void)
 {
+    // The software MFD frames stand at the screen's side, 184 wide: the panes' text takes 3-180.
     return {
         10000,
         {
             panel(1100, 240, 125, 2, 0),                                  // the targeting computer's frame
             panel(2700, 60, 20, 1, 0),                                    // the top radar frames
-            // The software MFD frames stand at the screen's side; the pane's text takes 3-180.
             panel(2800, 60, 20, 1, 0), panel(10000, 184, 145, 3, 0),      // left MFD frame, active and not
             panel(10100, 184, 145, 1, 0), panel(10200, 184, 145, 3, 0),   // right MFD frame, active and not
             panel(10300, 184, 145, 1, 0), panel(20100, 109, 200, 1, 40),  // right panel cover, without and with a beam
