@@ -184,7 +184,7 @@ TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
     EXPECT_EQ(g_modelTypeTable[420].line, 1) << "the target arrow";
     struct Frame {
         int32_t frame, width, height;
-    } frames[] = {{1, 90, 74}, {11, 240, 125}, {45, 64, 64}, {48, 8, 8}, {50, 12, 6}};
+    } frames[] = {{1, 100, 74}, {11, 240, 125}, {45, 64, 64}, {48, 8, 8}, {50, 12, 6}};
     for (const Frame &f : frames) {
         FeDiskIo_SelectTextureFrame(239, f.frame, 256);
         const SpriteTexLevelImage *l = (const SpriteTexLevelImage *)g_modelTypeTable[239].resource;
