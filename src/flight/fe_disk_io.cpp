@@ -477,6 +477,9 @@ static int32_t load_variant(int32_t type, const char *suffix)
     char path[MODEL_FILE_NAME_SIZE + 48];
     snprintf(path, sizeof path, "%s%.*s%s", file_name(FEDISKIO_FILE_MODEL_FOLDER), (int)sizeof d->model_name,
              d ? d->model_name : "", suffix);
+    // A craft may ship without its own cockpit or exterior; the caller then falls back, so only a
+    // file that is there and fails to load is worth an error.
+    if (!File_Exists(0, path)) return 0;
     return OptModel_LoadHandle(path);
 }
 

@@ -184,7 +184,7 @@ TEST_F(Resources, DemoFlightLoadsTheCraftModelAndTheHudTextures)
     EXPECT_EQ(g_modelTypeTable[420].line, 1) << "the target arrow";
     struct Frame {
         int32_t frame, width, height;
-    } frames[] = {{1, 90, 74}, {11, 240, 125}, {45, 64, 64}, {48, 8, 8}, {50, 12, 6}};
+    } frames[] = {{1, 100, 74}, {11, 240, 125}, {45, 64, 64}, {48, 8, 8}, {50, 12, 6}};
     for (const Frame &f : frames) {
         FeDiskIo_SelectTextureFrame(239, f.frame, 256);
         const SpriteTexLevelImage *l = (const SpriteTexLevelImage *)g_modelTypeTable[239].resource;
@@ -295,6 +295,39 @@ TEST_F(Resources, CraftModelNamesStopAt231)
     EXPECT_EQ(FeDiskIo_GetCraftModelName(-1), nullptr);
 }
 
+// A craft without its own cockpit or exterior file takes the simulator's cockpit and no exterior
+// without an error; a variant file that is there but damaged is still reported.
+TEST_F(Resources, AMissingCockpitOrExteriorFallsBackQuietlyAndADamagedOneIsLogged)
+{
+    struct Case {
+        const char *what;
+        int damaged_cockpit;
+        int errors;
+    } cases[] = {{"both variants missing", 0, 0}, {"a damaged cockpit file", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        flight_world::open_world();
+        WriteModel("FlightModels/CombatSimCockpit.opt");
+        if (c.damaged_cockpit) Write("FlightModels/ShuttleCockpit.opt", "not a model");
+        g_modelTypeTable[50].model_def = 3;
+        snprintf(g_modelDefs[3].model_name, sizeof g_modelDefs[3].model_name, "Shuttle");
+        flight_world::place(0, 50, 0, 0, 0, 0);
+        flight_world::fly(0);
+        velmora_test::LogCapture log;
+        FeDiskIo_LoadCockpitModel();
+        FeDiskIo_LoadExteriorModel();
+        EXPECT_NE(g_cockpitModel, 0) << "the simulator's cockpit stands in";
+        EXPECT_EQ(g_exteriorModelLoaded, 0);
+        EXPECT_EQ(log.Count("Failed to open OPT"), 0) << log.Errors();
+        EXPECT_EQ(log.Count("ShuttleCockpit.opt", SDL_LOG_PRIORITY_ERROR), c.errors) << log.Errors();
+        EXPECT_EQ(log.Count("ShuttleExterior.opt"), 0) << log.Errors();
+        OptModel_FreeHandle(g_cockpitModel);
+        g_cockpitModel = 0;
+        memset(&g_modelDefs[3], 0, sizeof g_modelDefs[3]);
+        flight_world::reset_globals();
+    }
+}
+
 using namespace flight_world;
 
 class Results : public World {
@@ -382,6 +415,25 @@ TEST_F(Results, StatisticsFoldIntoCareerAndLastMission)
     g_missionFlightGroups[0].craftType = 250;
     FeDiskIo_CommitFlightResults();
     EXPECT_EQ(pilot(69290), 2);
+}
+
+// A skirmish (a generated mission, kind 8 and above) launched outside a tour runs in session
+// context 2: its figures fold into the combat-simulator record page at side 2, the craft lost
+// into the counter the page shows beside string 251, and the tour record page stays as it was.
+TEST_F(Results, ASkirmishLandsInTheCombatSimulatorRecordPage)
+{
+    g_missionHeader.missionKind = 8;
+    mission_group(0, 7, 0);
+    g_players[0].killsByFlightGroup[0] = 2;
+    g_players[0].craftLosses = 1;
+    Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SESSION_CONTEXT_INDEX, 2);
+    FeDiskIo_CommitFlightResults();
+    const PilotServiceRecordLayout &sim = g_pilotServiceRecords[2], &tour = g_pilotServiceRecords[0];
+    EXPECT_EQ(pilot(sim.kills), 2);
+    EXPECT_EQ(pilot(sim.counter_251), 1);
+    EXPECT_EQ(pilot(tour.kills), 0);
+    EXPECT_EQ(pilot(tour.counter_251), 0);
+    EXPECT_EQ(pilot(24206 + 19656), 1) << "the debriefing's figure of the flight";
 }
 
 }  // namespace

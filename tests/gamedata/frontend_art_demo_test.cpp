@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/qor_dat.h"
 #include "gamedata/qor_flc.h"
 #include "gamedata/qor_font.h"
 #include "gamedata/qor_frontend_image.h"
@@ -110,6 +111,36 @@ TEST(FrontendArtDemo, TheTitlesRowsLieOnTheBackgroundsFace)
         EXPECT_EQ(rim, 0);
         Qor2dFrameSet_Free(&set);
     }
+}
+
+// The tech library draws the craft's description (203-436 x 369-429, five lines of font 10) and
+// then its frame ("techroom", image 3000 of group 15000) over the whole screen: every pixel of
+// the frame over those rows is clear, so no line hides under the console.
+TEST(FrontendArtDemo, TheTechLibraryFrameLeavesTheDescriptionOpen)
+{
+    velmora_test::TempDir dir;
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    std::vector<uint8_t> file = read_file(dir.Join("SPRITES.DAT"));
+    Qor2dFrameSet set = {};
+    char err[128] = "";
+    ASSERT_EQ(Qor2d_DatAppendGroup(file.data(), file.size(), 15000, &set, err, sizeof err), 1) << err;
+    const Qor2dFrame *frame = nullptr;
+    for (int32_t i = 0; i < set.count; i++)
+        if (set.frames[i].image_id == 3000) frame = &set.frames[i];
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, 640);
+    ASSERT_EQ(frame->height, 480);
+    for (int32_t line = 0; line < 5; line++) {
+        const int32_t top = 369 + 12 * line;  // line advance: point size 10 + gap 2
+        int covered = 0;
+        for (int32_t y = top; y < top + 10; y++)
+            for (int32_t x = 203; x <= 436; x++) covered += frame->pixels[((size_t)y * 640 + x) * 4 + 3] != 0;
+        EXPECT_EQ(covered, 0) << "description line " << line + 1;
+    }
+    // Still a console: the frame is opaque around the window and across the bottom.
+    EXPECT_EQ(frame->pixels[((size_t)400 * 640 + 100) * 4 + 3], 255);
+    EXPECT_EQ(frame->pixels[((size_t)470 * 640 + 320) * 4 + 3], 255);
+    Qor2dFrameSet_Free(&set);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // orders of update and render.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "formats/dat_writer.h"
 #include "formats/file_tree.h"
 #include "frontend/frontend_color.h"
+#include "gamedata/qor_dat.h"
 #include "gamedata/sprite_resource.h"
 #include "host/flight_task.h"
 #include "host/runtime/file_io.h"
@@ -93,6 +96,44 @@ class HudFrame : public World {
     velmora_test::TempDir dir;
     std::vector<uint16_t> screen;
 };
+
+// The demo's MFD frames hold the pane's text at both scales: the hardware pair (sheet frames 1 at
+// twice the scale and 2, centred at the frame offset) and the software frames (sprites
+// 10000-10300 at the screen's side) reach past the text's first and last columns.
+TEST_F(HudFrame, TheDemoMfdFramesHoldThePanesText)
+{
+    ASSERT_TRUE(velmora_test::WriteDemoData(dir.path()));
+    std::ifstream in(dir.Join("SPRITES.DAT"), std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto widths = [&](int16_t group, std::vector<int32_t> ids) {
+        Qor2dFrameSet set = {};
+        char err[128] = "";
+        EXPECT_EQ(Qor2d_DatAppendGroup(file.data(), file.size(), group, &set, err, sizeof err), 1) << err;
+        std::vector<int32_t> out(ids.size(), 0);
+        for (int32_t i = 0; i < set.count; i++)
+            for (size_t k = 0; k < ids.size(); k++)
+                if (set.frames[i].image_id == ids[k]) out[k] = set.frames[i].width;
+        Qor2dFrameSet_Free(&set);
+        return out;
+    };
+    const std::vector<int32_t> sheet = widths(12000, {1, 2}), sprites = widths(HUD_SPRITE_GROUP, {10000, 10100});
+    ASSERT_GT(sheet[0] * sheet[1] * sprites[0] * sprites[1], 0);
+    for (float s : {1.0f, 1.5f}) {
+        SCOPED_TRACE(s);
+        g_flightHudScaleFactor = s;
+        Hud_InitHUD();
+        const int32_t first = g_hudMfdTextInsetX, last = g_hudMfdTextInsetX + g_hudMfdPaneWidth - 1;
+        const float centre = (float)g_hudMfdFrameSideOffsetX;
+        const float outer = sheet[0] * s, inner = sheet[1] * s / 2;  // half widths
+        EXPECT_LT(centre - outer, first);
+        EXPECT_LT(centre - inner, first);
+        EXPECT_GT(centre + inner, last);
+        EXPECT_GT(centre + outer, last);
+        if (s == 1.0f) {  // the software sprites are not scaled
+            for (int32_t w : sprites) EXPECT_GT(w - 1, last);
+        }
+    }
+}
 
 TEST_F(HudFrame, LayoutFollowsScreenAndScale)
 {

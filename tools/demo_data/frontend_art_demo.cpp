@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "family_room_demo.h"
@@ -29,10 +30,47 @@ static std::vector<uint8_t> demo_palette(void)
     return rgb;
 }
 
+// Coverage below this is left out of the demo fonts.
+static const int k_faintest_kept = 24;
+
+// The strongest coverage of a glyph row.
+static int row_peak(const DemoGlyph &cell, int y)
+{
+    int peak = 0;
+    for (int x = 0; x < cell.width; ++x) peak = std::max(peak, (int)cell.coverage[(size_t)y * cell.width + x]);
+    return peak;
+}
+
+// Round letters overshoot the baseline and the x-height by a fraction of a pixel, which leaves a
+// row of faint ink above or below the letter. The classic text draws a faint level as a blend of
+// the text colour and the room's fixed glyph background, not of what lies under it, so such a
+// row shows as a line over the letter ("o" drawn as an o with a bar). The first and the last ink
+// rows are cleared when they are that faint beside a solid row.
+static void drop_overshoot_rows(DemoGlyph &cell)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < cell.height; ++y)
+        if (row_peak(cell, y) >= k_faintest_kept) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    if (first < 0 || last - first < 2) return;
+    auto faint_beside_solid = [&](int edge, int inner) {
+        const int peak = row_peak(cell, edge), next = row_peak(cell, inner);
+        return peak < 128 && next >= 128;
+    };
+    const int clear_first = faint_beside_solid(first, first + 1), clear_last = faint_beside_solid(last, last - 1);
+    for (int x = 0; x < cell.width; ++x) {
+        if (clear_first) cell.coverage[(size_t)first * cell.width + x] = 0;
+        if (clear_last) cell.coverage[(size_t)last * cell.width + x] = 0;
+    }
+}
+
 // The front end's font of point size `size` (font number `size`): the demo typeface with a line
 // height of `size` pixels, every character a cell of its advance by the line height with the
 // glyph on a common baseline; character 0 carries the line height. Coverage goes into the 32
-// intensity levels; faint edge pixels are left out, so solid 8-bit text keeps its shapes.
+// intensity levels; faint edge pixels and faint overshoot rows are left out, so solid 8-bit text
+// keeps its shapes and 16-bit text draws no stray bars.
 static std::vector<uint8_t> demo_font(uint32_t size, int style)
 {
     const int line = size < 9 ? 9 : (int)size;
@@ -45,14 +83,15 @@ static std::vector<uint8_t> demo_font(uint32_t size, int style)
     glyphs[0].height = line;
     for (int c = 32; c < 256; ++c) {
         if (c >= 127 && c < 160) continue;  // control codes have no glyph
-        const DemoGlyph cell = DemoTypeface_Glyph(style, pixels, c);
+        DemoGlyph cell = DemoTypeface_Glyph(style, pixels, c);
+        drop_overshoot_rows(cell);
         formats::AbpGlyph &g = glyphs[c];
         g.width = cell.width, g.height = line;
         g.levels.assign((size_t)g.width * line, 0);
         for (int y = 0; y < cell.height && y < line; ++y)
             for (int x = 0; x < cell.width; ++x) {
                 const int v = cell.coverage[(size_t)y * cell.width + x];
-                g.levels[(size_t)y * g.width + x] = (uint8_t)(v < 24 ? 0 : 1 + (v * 31 + 127) / 255);
+                g.levels[(size_t)y * g.width + x] = (uint8_t)(v < k_faintest_kept ? 0 : 1 + (v * 31 + 127) / 255);
             }
     }
     return formats::AbpFont(glyphs, 0, size);

@@ -315,12 +315,16 @@ formats::DatImage Pictures_Overlay(int16_t group, uint16_t id, int kind)
     const int w = kind == 0 ? 640 : 296, h = kind == 0 ? 480 : 40;
     ArtCanvas c = ArtCanvas_Make(w, h, {0, 0, 0, 0});
     if (kind == 0) {
-        // The tech library's frame: a console across the bottom for the craft's texts.
-        ArtCanvas_Panel(c, 0, 396, 640, 84, {36, 46, 66, 255}, 3);
-        ArtCanvas_Panel(c, 150, 404, 340, 68, {16, 22, 36, 255}, -2);
+        // The tech library's frame: a console across the bottom whose open window shows the
+        // craft's description. The room draws the description (203-436 x 369-429, five lines)
+        // before this frame, so nothing of the frame may cover those rows.
+        const int top = 358;
+        ArtCanvas_Panel(c, 0, top, 640, 480 - top, {36, 46, 66, 255}, 3);
+        ArtCanvas_Panel(c, 193, top + 3, 254, 79, {16, 22, 36, 255}, -2);
+        ArtCanvas_Fill(c, 197, top + 7, 246, 71, {0, 0, 0, 0});
         ArtCanvas_Fill(c, 0, 0, 640, 4, {90, 104, 130, 255});
-        ArtCanvas_Fill(c, 0, 0, 4, 396, {90, 104, 130, 255});
-        ArtCanvas_Fill(c, 636, 0, 4, 396, {90, 104, 130, 255});
+        ArtCanvas_Fill(c, 0, 0, 4, top, {90, 104, 130, 255});
+        ArtCanvas_Fill(c, 636, 0, 4, top, {90, 104, 130, 255});
     } else {
         ArtCanvas_Panel(c, 0, 0, w, h, {40, 70, 120, 255}, 2);
         ArtCanvas_Text(c, "TECH LIBRARY", w / 2, 10, 17, k_white, 1, 1);

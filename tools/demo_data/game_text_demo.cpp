@@ -881,7 +881,8 @@ int WriteGameTextDemo(const std::string &root)
         {188, "Kills:"},
         {242, "Computer craft destroyed:"},
         {243, "Assists:"},
-        {251, "Skirmishes flown:"},
+        // The figure beside it, on the record pages and in the debriefing, counts the craft lost.
+        {251, "Craft lost:"},
         {687, "Mission results"},
         {904, "Mission report"},
         {905, "Mission accomplished"},

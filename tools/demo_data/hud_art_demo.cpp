@@ -27,14 +27,15 @@ static formats::DatImage panel(uint16_t id, uint16_t w, uint16_t h, uint8_t line
 
 formats::DatGroup HudArtDemo_SpriteGroup(void)
 {
+    // The software MFD frames stand at the screen's side, 184 wide: the panes' text takes 3-180.
     return {
         10000,
         {
             panel(1100, 240, 125, 2, 0),                                  // the targeting computer's frame
             panel(2700, 60, 20, 1, 0),                                    // the top radar frames
-            panel(2800, 60, 20, 1, 0), panel(10000, 177, 145, 3, 0),      // left MFD frame, active and not
-            panel(10100, 177, 145, 1, 0), panel(10200, 177, 145, 3, 0),   // right MFD frame, active and not
-            panel(10300, 177, 145, 1, 0), panel(20100, 109, 200, 1, 40),  // right panel cover, without and with a beam
+            panel(2800, 60, 20, 1, 0), panel(10000, 184, 145, 3, 0),      // left MFD frame, active and not
+            panel(10100, 184, 145, 1, 0), panel(10200, 184, 145, 3, 0),   // right MFD frame, active and not
+            panel(10300, 184, 145, 1, 0), panel(20100, 109, 200, 1, 40),  // right panel cover, without and with a beam
             panel(20200, 109, 200, 1, 40),                                // left panel cover
             panel(20300, 109, 210, 2, 40), panel(20400, 452, 30, 1, 0),   // top panel cover
             panel(20500, 199, 145, 1, 0),                                 // left and right MFD covers
@@ -91,8 +92,10 @@ static formats::DatImage sheet_image(int16_t group, uint16_t id, const SheetFram
 // bars 39-42, gauges 43-44, radar points 47, markers 48 and the radar labels 49-50.
 static SheetFrame sheet_frame(int n)
 {
-    if (n == 1) return {90, 74, SHEET_OUTLINE};
-    if (n == 2) return {170, 138, SHEET_OUTLINE};
+    // The MFD frames are centred 100 pixels in from the screen's side while the pane's text
+    // starts 3 pixels in and is 177 wide: the inner frame spans 1-199, the outer 0-200.
+    if (n == 1) return {100, 74, SHEET_OUTLINE};
+    if (n == 2) return {198, 138, SHEET_OUTLINE};
     if (n == 4 || n == 45 || n == 46) return {64, 64, SHEET_RING};
     if (n == 5 || n == 7) return {24, 24, SHEET_CROSS};
     if (n == 6) return {30, 30, SHEET_RING};
