@@ -265,12 +265,12 @@ static int32_t next_index(int32_t x, int32_t width, uint32_t m)
     return x < 0 ? 0 : (x > MX_VIMA_STEPS - 1 ? MX_VIMA_STEPS - 1 : x);
 }
 
-void MxVimaDecodeAdpcm(MxVimaState *state, uint8_t *destination, const uint8_t *stream, size_t stream_size,
-                       int32_t samples_per_channel, int32_t channels, int keep_state)
+uint64_t MxVimaDecodeAdpcm(MxVimaState *state, uint8_t *destination, const uint8_t *stream, size_t stream_size,
+                           int32_t samples_per_channel, int32_t channels, int keep_state)
 {
     if (!g_vimaTableInit) build_decode_table();
     if (!keep_state) MxVimaResetState(state);
-    if (channels < 1 || channels > 2 || samples_per_channel <= 0) return;
+    if (channels < 1 || channels > 2 || samples_per_channel <= 0) return 0;
     BitReader reader = {stream, stream_size, 0};
     for (int32_t c = 0; c < channels; c++) {
         int32_t x = state->index[c] > MX_VIMA_STEPS - 1 ? MX_VIMA_STEPS - 1 : state->index[c];
@@ -290,6 +290,7 @@ void MxVimaDecodeAdpcm(MxVimaState *state, uint8_t *destination, const uint8_t *
         state->index[c] = (uint8_t)x;
         state->predictor[c] = (int16_t)p;
     }
+    return (reader.position + 7) >> 3;
 }
 
 int32_t MxDecodeWvsm(uint8_t *destination, const uint8_t *chunk, size_t chunk_size, int32_t output_bytes)
@@ -322,17 +323,16 @@ static int is_wvsm(const uint8_t *packed, size_t size)
     return size >= 10 && memcmp(packed + 1, signature, 9) == 0;
 }
 
-void MxVimaDecodeBlock(MxVimaState *state, uint8_t *destination, const uint8_t *packed, size_t packed_size,
-                       int32_t output_bytes)
+uint64_t MxVimaDecodeBlock(MxVimaState *state, uint8_t *destination, const uint8_t *packed, size_t packed_size,
+                           int32_t output_bytes)
 {
-    if (output_bytes <= 0) return;
+    if (output_bytes <= 0) return 0;
     uint8_t first = byte_at(packed, packed_size, 0);
     if (!(first & 0x80)) {
         state->index[0] = first;
         state->predictor[0] = (int16_t)((byte_at(packed, packed_size, 1) << 8) | byte_at(packed, packed_size, 2));
-        MxVimaDecodeAdpcm(state, destination, packed + (packed_size < 3 ? packed_size : 3),
-                          packed_size < 3 ? 0 : packed_size - 3, output_bytes / 2, 1, 1);
-        return;
+        return 3 + MxVimaDecodeAdpcm(state, destination, packed + (packed_size < 3 ? packed_size : 3),
+                                     packed_size < 3 ? 0 : packed_size - 3, output_bytes / 2, 1, 1);
     }
     state->index[0] = (uint8_t)~first;
     state->predictor[0] = (int16_t)((byte_at(packed, packed_size, 1) << 8) | byte_at(packed, packed_size, 2));
@@ -340,16 +340,23 @@ void MxVimaDecodeBlock(MxVimaState *state, uint8_t *destination, const uint8_t *
     state->predictor[1] = (int16_t)((byte_at(packed, packed_size, 4) << 8) | byte_at(packed, packed_size, 5));
     if (is_wvsm(packed, packed_size)) {
         uint64_t at = MX_WVSM_HEADER_BYTES;
+        int sound = 1;
         for (int32_t done = 0; done < output_bytes;) {
             int32_t n = output_bytes - done < MX_WVSM_CHUNK_BYTES ? output_bytes - done : MX_WVSM_CHUNK_BYTES;
             const uint8_t *chunk = at < packed_size ? packed + at : packed + packed_size;
-            at += (uint64_t)MxDecodeWvsm(destination + done, chunk, at < packed_size ? packed_size - at : 0, n);
+            const uint64_t stated =
+                2 + ((uint32_t)byte_at(packed, packed_size, at) << 8 | byte_at(packed, packed_size, at + 1));
+            const uint64_t took =
+                (uint64_t)MxDecodeWvsm(destination + done, chunk, at < packed_size ? packed_size - at : 0, n);
+            // Each chunk begins with its own length: codes that end elsewhere were damaged.
+            sound &= took == stated;
+            at += took;
             done += n;
         }
-        return;
+        return sound ? at : at + 1;
     }
-    MxVimaDecodeAdpcm(state, destination, packed + (packed_size < 6 ? packed_size : 6),
-                      packed_size < 6 ? 0 : packed_size - 6, output_bytes / 4, 2, 1);
+    return 6 + MxVimaDecodeAdpcm(state, destination, packed + (packed_size < 6 ? packed_size : 6),
+                                 packed_size < 6 ? 0 : packed_size - 6, output_bytes / 4, 2, 1);
 }
 
 // ---- Header and map building ---------------------------------------------------------------------

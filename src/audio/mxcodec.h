@@ -59,12 +59,15 @@ const uint8_t *MxParseSoundHeader(const uint8_t *sound, size_t size, int32_t *ki
 
 void MxVimaResetState(MxVimaState *state);
 // Decodes one packed block of `packed_size` bytes into `output_bytes` bytes of 16-bit samples in
-// host order. Bits past the packed block read as 0.
-void MxVimaDecodeBlock(MxVimaState *state, uint8_t *destination, const uint8_t *packed, size_t packed_size,
-                       int32_t output_bytes);
-// The ADPCM core over `stream_size` bytes; keep_state 0 zeroes the state first.
-void MxVimaDecodeAdpcm(MxVimaState *state, uint8_t *destination, const uint8_t *stream, size_t stream_size,
-                       int32_t samples_per_channel, int32_t channels, int keep_state);
+// host order. Bits past the packed block read as 0. Answers the bytes of the block the codes took:
+// a sound block takes all of its bytes, so another count tells a damaged block (its codes run out
+// early or leave bytes over; in a block of chunks, a chunk whose codes do not end at its own stated
+// length counts one byte more).
+uint64_t MxVimaDecodeBlock(MxVimaState *state, uint8_t *destination, const uint8_t *packed, size_t packed_size,
+                           int32_t output_bytes);
+// The ADPCM core over `stream_size` bytes; keep_state 0 zeroes the state first. The bytes read.
+uint64_t MxVimaDecodeAdpcm(MxVimaState *state, uint8_t *destination, const uint8_t *stream, size_t stream_size,
+                           int32_t samples_per_channel, int32_t channels, int keep_state);
 // One WVSM chunk of `chunk_size` available bytes into `output_bytes` bytes: the bytes consumed.
 int32_t MxDecodeWvsm(uint8_t *destination, const uint8_t *chunk, size_t chunk_size, int32_t output_bytes);
 

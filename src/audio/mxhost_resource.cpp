@@ -18,6 +18,9 @@ MxMcmpStream g_mxMcmpStreams[MX_MCMP_STREAMS];
 int32_t g_mxMcmpStreamCursor;
 SDL_Mutex *g_mxMcmpCritSec;
 int32_t g_mxMcmpCsInitialized;
+// Whether the log named the stream's file as damaged since it was opened: once is enough, and the
+// music plays on with what its blocks decode to.
+static uint8_t s_damageNamed[MX_MCMP_STREAMS];
 
 void *MxScriptHostStub0(int32_t, void *) { return nullptr; }
 void *MxScriptHostStub1(int32_t, int32_t) { return nullptr; }
@@ -192,6 +195,7 @@ void *MxResFopen(const char *path, const char *mode)
     }
     s->file = file;
     s->position = 0;
+    s_damageNamed[s - g_mxMcmpStreams] = 0;
     s->readBuffer = nullptr;
     if (!read_block_index(s, file)) {
         Kelvo_LogWarn("qor.music",
@@ -252,6 +256,17 @@ static int grow(uint8_t **buffer, int32_t *capacity, int32_t wanted, const char 
     return 1;
 }
 
+static void name_damaged_block(MxMcmpStream *s, int32_t block, uint64_t took)
+{
+    uint8_t *named = &s_damageNamed[s - g_mxMcmpStreams];
+    if (*named) return;
+    *named = 1;
+    Kelvo_LogWarn("qor.music",
+                  "music file %s is damaged: its block %d of %d bytes decodes from %llu of them; it plays on as "
+                  "it decodes",
+                  s->name, (int)block, (int)s->packedSize[block], (unsigned long long)took);
+}
+
 // Makes the decoded buffer hold block i; 0 when the file or memory fails.
 static int load_block(MxMcmpStream *s, int32_t i)
 {
@@ -265,7 +280,9 @@ static int load_block(MxMcmpStream *s, int32_t i)
     if (host_seek(s->file, s->fileOffset[i], 0) != 0 || !read_exact(s->file, s->readBuffer, (uint32_t)packed)) return 0;
     if (!grow(&s->decodedBuffer, &s->decodedCapacity, decoded > 0 ? decoded : 1, "MXSEGMENTDATA")) return 0;
     if (strncmp(s->codecName[i], "VIMA", 4) == 0) {
-        MxVimaDecodeBlock(&s->codecState, s->decodedBuffer, s->readBuffer, (size_t)packed, decoded);
+        const uint64_t took =
+            MxVimaDecodeBlock(&s->codecState, s->decodedBuffer, s->readBuffer, (size_t)packed, decoded);
+        if (took != (uint64_t)packed) name_damaged_block(s, i, took);
     } else {
         memcpy(s->decodedBuffer, s->readBuffer, (size_t)(packed < decoded ? packed : decoded));
         // A raw block shorter than its decoded size reads as silence past its bytes.

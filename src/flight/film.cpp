@@ -645,6 +645,41 @@ int32_t Film_ReadRecordedMissionPath(const char *path, char *out, int32_t capaci
     return out[0] != 0;
 }
 
+int32_t Film_CheckHeader(const char *path, char *reason, int32_t reason_size)
+{
+    const char *why = nullptr;
+    int32_t value = 0;
+    KelvoVfsFile *file = path && path[0] ? File_Open(FILM_USER_ROOT, path, "rb") : nullptr;
+    uint8_t words[4] = {0, 0, 0, 0};
+    char mission[FILM_PATH_BYTES];
+    if (!file) {
+        why = "it does not open";
+    } else if (!File_ReadCount(file, words, sizeof words) || !File_ReadCount(file, mission, sizeof mission)) {
+        why = "it is empty or cut short";
+    } else {
+        const uint16_t version = (uint16_t)(words[2] | words[3] << 8);
+        const int32_t header = FILM_HEADER_BYTES_V4 + (version > 4 ? 2 : 0);
+        uint8_t settings[2] = {0, 0};
+        mission[FILM_PATH_BYTES - 1] = 0;
+        if (version > FILM_VERSION_HIGH_RATE)
+            why = "its version %d is newer than this program reads", value = version;
+        else if (File_GetSize(file) < header)
+            why = "it is cut short inside its header";
+        else if (!mission[0])
+            why = "its header names no mission";
+        else if (version > 4 && (File_Seek(file, header - 2, SEEK_SET) != 0 || !File_ReadCount(file, settings, 2)))
+            why = "its header does not read";
+        else if (settings[0] > MAX_DIFFICULTY)
+            why = "its header is damaged (difficulty %d)", value = settings[0];
+    }
+    if (file) File_Close(file);
+    if (reason && reason_size > 0) {
+        reason[0] = 0;
+        if (why) snprintf(reason, (size_t)reason_size, why, value);
+    }
+    return why == nullptr;
+}
+
 // ---- Saving the temporary film under a name ----
 
 int32_t FlightFilm_SaveTempRecordingWithPrompt(void)

@@ -69,6 +69,11 @@ const char *Film_PlaybackPath(void);
 // `out`, without touching the film being recorded or played; 0 and `out` empty when the film does
 // not open, its header comes up short or the path is empty.
 int32_t Film_ReadRecordedMissionPath(const char *path, char *out, int32_t capacity);
+// Whether a film of the user folder could play, as far as its header tells without playing it:
+// it opens, holds its whole header for its version, names a mission, and its version and
+// difficulty are ones this program reads. 1 sound; else 0 with the reason in `reason`. Touches
+// neither the film being recorded nor the one being played.
+int32_t Film_CheckHeader(const char *path, char *reason, int32_t reason_size);
 
 // The step driver's film hooks. The start block goes out in the first step after arming (state 1
 // to 2) and comes back at the first played step, restoring the world and giving that step's game

@@ -46,6 +46,7 @@ struct DialogSaved {
 
 static int32_t saved_hot_x, saved_hot_y;
 static DialogSaved confirm, name_prompt, editor, tour;
+static int32_t confirm_is_notice;  // the open confirmation is a notice: its close keeps no answer
 static uint32_t editor_saved_gradient;
 static char *editor_buffer;
 static int32_t editor_maximum;
@@ -53,6 +54,7 @@ static int32_t editor_maximum;
 void FrontendDialog_ResetState(void)
 {
     confirm = name_prompt = editor = tour = DialogSaved{};
+    confirm_is_notice = 0;
     saved_hot_x = saved_hot_y = 0;
     editor_saved_gradient = 0;
     editor_buffer = nullptr;
@@ -172,6 +174,14 @@ int FrontendDialog_BeginConfirmDialog(const char *line1, const char *line2, cons
         return 0;
     }
     confirm.open = 1;
+    confirm_is_notice = 0;
+    return 1;
+}
+
+int FrontendDialog_BeginNotice(const char *line1, const char *line2, const char *line3)
+{
+    if (!FrontendDialog_BeginConfirmDialog(line1, line2, line3, FrontendString_Get(STRING_OKAY), nullptr)) return 0;
+    confirm_is_notice = 1;
     return 1;
 }
 
@@ -286,7 +296,8 @@ void FrontendDialog_FinishConfirmDialog(void)
     restore_overlay(&confirm);
     FrontendText_PopGlyphGradientBg();
     confirm.open = 0;
-    confirm.ready = 1;
+    confirm.ready = !confirm_is_notice;
+    confirm_is_notice = 0;
 }
 
 // ---- Pilot name -----------------------------------------------------------------------------------

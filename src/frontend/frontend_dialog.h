@@ -40,6 +40,9 @@ int FrontendDialog_TakeConfirmDialogResult(int32_t *out);
 // means both no and still open: the caller remembers that it asked.
 int FrontendDialog_ShowConfirmDialog(const char *line1, const char *line2, const char *line3, const char *ok_label,
                                      const char *cancel_label);
+// A notice: the confirmation with its OK button alone, whose closing leaves no choice waiting, so
+// the next confirmation a room asks for is not answered by it. 1 when opened.
+int FrontendDialog_BeginNotice(const char *line1, const char *line2, const char *line3);
 // 1 when a packet that ends a multiplayer game waits, or the receive queue is backlogged.
 int FrontendDialog_HasNetworkDismissPacket(void);
 int FrontendDialog_ConfirmUpdateCallback(int32_t frame);

@@ -268,9 +268,20 @@ static int fail_start(int stage, const char *reason)
     return 0;
 }
 
+static char s_missionNotLoaded[sizeof g_flightCommand.mission_path];
+
+int QorFlightTask_TakeMissionNotLoaded(char *out, size_t capacity)
+{
+    if (!s_missionNotLoaded[0]) return 0;
+    Kelvo_CopyString(out, capacity, s_missionNotLoaded);
+    s_missionNotLoaded[0] = 0;
+    return 1;
+}
+
 int QorFlightTask_Init(const char *command_line, const char *film_path)
 {
     memset(&g_flightTask, 0, sizeof g_flightTask);
+    s_missionNotLoaded[0] = 0;
     g_flightTask.film_given = film_path && film_path[0];
     Hangar_TakeReadyLoopRequest();
     g_flightRenderToFrontend = 0;
@@ -532,6 +543,7 @@ static void phase_loading(void)
         case 1:
             if (!Mission_Init(g_flightCommand.mission_path)) {
                 Kelvo_LogError(LOG, "mission %s did not load", g_flightCommand.mission_path);
+                Kelvo_CopyString(s_missionNotLoaded, sizeof s_missionNotLoaded, g_flightCommand.mission_path);
                 // Hand the borrowed surfaces back and free the set-up buffers before ending.
                 FlightLoading_DetachFrontendSurfaces();
                 FeDiskIo_FreeModelResources();

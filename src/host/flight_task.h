@@ -2,6 +2,7 @@
 // at most one step of its phase machine, from session set-up to clean-up.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include "gamedata/pilot.h"
 
@@ -112,6 +113,10 @@ int32_t QorFlightTask_Shutdown(void);
 int32_t QorFlightTask_IsActive(void);
 int32_t QorFlightTask_IsComplete(void);
 int32_t QorFlightTask_GetResult(void);
+// The mission file of the last flight whose mission did not load, for the front end to name it
+// to the player once: 1 with the path in `out` (cut to fit), and it is forgotten; 0 when the last
+// flight's mission loaded, or it was taken already.
+int QorFlightTask_TakeMissionNotLoaded(char *out, size_t capacity);
 uint64_t QorFlightTask_NextWakeDelayUs(void);
 void QorFlightTask_InitProjectionAndPalette(void);
 // 1 when a flight starts in space, 0 when it begins in the hangar loop: more than one player,

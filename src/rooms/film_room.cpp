@@ -1,10 +1,12 @@
 #include "rooms/film_room.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "audio/frontend_sound.h"
 #include "combat_sim/mission_setup.h"
+#include "flight/film.h"
 #include "frontend/frontend_button.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
@@ -83,10 +85,41 @@ static const char *film_name(int32_t index)
     return node ? node->name : nullptr;
 }
 
+// One flag per listed film, found when the list is built: a damaged film is told apart in the
+// list before the player tries it, and named in the log once per list.
+static uint8_t *s_filmDamaged;
+
+static void forget_damage(void)
+{
+    free(s_filmDamaged);
+    s_filmDamaged = nullptr;
+}
+
+static void check_films(void)
+{
+    forget_damage();
+    const int32_t count = film_count();
+    if (count <= 0 || !(s_filmDamaged = (uint8_t *)calloc((size_t)count, 1))) return;
+    const FrontendFileListNode *node = g_filmRoomFilmList->first;
+    for (int32_t i = 0; node && i < count; i++, node = node->next) {
+        char path[FILM_FILE_PATH_BYTES], reason[96];
+        if (snprintf(path, sizeof path, "film\\%s", node->name) >= (int)sizeof path) continue;
+        if (Film_CheckHeader(path, reason, sizeof reason)) continue;
+        s_filmDamaged[i] = 1;
+        Kelvo_LogWarn(CHANNEL, "film %s is damaged: %s; it is marked in the list and does not play", path, reason);
+    }
+}
+
+int FilmRoom_IsFilmDamaged(int32_t index)
+{
+    return s_filmDamaged && index >= 0 && index < film_count() && s_filmDamaged[index];
+}
+
 static void rebuild_list(void)
 {
     FrontendFileList_Free(g_filmRoomFilmList);
     g_filmRoomFilmList = FrontendFileList_BuildSorted(USER_ROOT, FILM_PATTERN);
+    check_films();
 }
 
 int FilmRoom_SelectedFilmPath(char *out, int32_t capacity)
@@ -147,6 +180,11 @@ int FilmRoom_DrawFilmList(void)
         if (index == g_filmRoomSelectedFilmIndex) colour = g_colorGreen;
         char text[FRONTEND_DIALOG_TEXT_BYTES];
         shown_name(node->name, text, sizeof text);
+        if (FilmRoom_IsFilmDamaged(index)) {
+            const size_t n = strlen(text);
+            snprintf(text + n, sizeof text - n, " (damaged)");
+            if (!under && index != g_filmRoomSelectedFilmIndex) colour = g_colorRed;
+        }
         FrontendText_DrawAlignedInRect(FONT_LIST, text, &row, 0, 1, colour);
         FrontendDraw_RectOffsetXY(&row, 0, FILM_ROOM_ROW_STEP);
     }
@@ -376,4 +414,5 @@ void FilmRoom_Exit(int32_t)
     Frontend_ResetScrollableControls();
     FrontendFileList_Free(g_filmRoomFilmList);
     g_filmRoomFilmList = nullptr;
+    forget_damage();
 }

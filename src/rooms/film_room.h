@@ -43,3 +43,6 @@ int FilmRoom_UpdateRightBarAnimation(void);
 // "film\<name>" of the selected film into out; 0 (out empty) when the index is outside the list or
 // the path does not fit, so that no truncated path is ever opened or removed.
 int FilmRoom_SelectedFilmPath(char *out, int32_t capacity);
+// 1 when the list's film at `index` was found damaged when the list was built (its header tells
+// that it cannot play): its row is marked, and the log named it.
+int FilmRoom_IsFilmDamaged(int32_t index);

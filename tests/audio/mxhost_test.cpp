@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -263,6 +264,54 @@ TEST_F(MxHost, DamagedMusicFilesAreNamed)
         if (id) MxHostCloseResource(id);
         EXPECT_EQ(log.Count("music file music/FrHangar.MVC", SDL_LOG_PRIORITY_WARN), c.says ? 1 : 0);
         EXPECT_EQ(log.Count(c.says ? c.says : "music file"), c.says ? 1 : 0);
+    }
+}
+
+// The coded samples of a music file with flipped bytes: the codes no longer come out at the
+// block's length, and the file is named once when its block is decoded; what it decodes to is
+// played all the same, to the end of the sound. (A flip that leaves every chunk's codes at their
+// stated lengths, one inside a sample's byte, goes unseen.)
+TEST_F(MxHost, AMusicBlockWithFlippedBytesIsNamedAndPlaysOn)
+{
+    const std::vector<uint8_t> sound = formats::MelvLoop(22050, 2, formats::MelvTone(4096, 2, 4000));
+    std::vector<uint8_t> coded(MxMcmpEncodedBound(sound.size()));
+    coded.resize((size_t)MxEncodeSoundToMcmp(coded.data(), coded.size(), sound.data(), sound.size()));
+    ASSERT_GT(coded.size(), 400u);
+    auto flipped = [&](size_t from_end) {
+        std::vector<uint8_t> b = coded;
+        for (size_t k = 0; k < 20; k++) b[b.size() - from_end + k * 7] ^= 0xFF;
+        return b;
+    };
+    // The samples' block begins with its "WVSM" mark; the first chunk's two length bytes follow.
+    std::vector<uint8_t> chunk_length_flipped = coded;
+    const auto mark = std::search(coded.begin(), coded.end(), std::begin("WVSM"), std::end("WVSM") - 1);
+    ASSERT_NE(mark, coded.end());
+    chunk_length_flipped[(size_t)(mark - coded.begin()) + 4] ^= 0xFF;
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        int named;
+    } cases[] = {
+        {"whole", coded, 0},
+        {"flipped in the middle of the samples", flipped(coded.size() / 2), 1},
+        {"the first chunk's stated length flipped", chunk_length_flipped, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("music/FrHangar.MVC", c.bytes);
+        velmora_test::LogCapture log;
+        const int32_t id = MxHostOpenResource("music/FrHangar.MVC", 0, 0, 0);
+        ASSERT_NE(id, 0);
+        const int32_t total = MxHostSeekResource(id, 0, 2);
+        MxHostSeekResource(id, 0, 0);
+        std::vector<uint8_t> out((size_t)total);
+        int32_t at = 0;
+        for (int32_t n; at < total && (n = MxHostReadResource(id, out.data() + at, 1000)) > 0;) at += n;
+        EXPECT_EQ(at, total) << "the whole sound is read";
+        MxHostSeekResource(id, 0, 0);
+        MxHostReadResource(id, out.data(), total);  // a second pass names nothing more
+        MxHostCloseResource(id);
+        EXPECT_EQ(log.Count("music file music/FrHangar.MVC is damaged: its block", SDL_LOG_PRIORITY_WARN), c.named);
     }
 }
 
