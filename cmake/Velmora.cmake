@@ -75,6 +75,7 @@ MissionListScreens.*:MissionLists.*:SetupSlots.*")
     host/wait_deadline_test.cpp      # a pipe the deadline waits on
     host/program_walk_test.cpp       # a walk on a private X display, a demo tool that is a script
     host/closed_window_program_test.cpp  # a walk on a private X display, a SIGTERM to the process
+    host/damaged_files_program_test.cpp  # a walk on a private X display
     host/host_config_test.cpp        # the file-size limit for a failing save
     host/snapshot_dump_test.cpp      # the C runtime's environment, set with setenv
     net/two_machines_test.cpp        # two machines, each a forked child, over a socket pair

@@ -131,12 +131,16 @@ static int tour_clip_digits(char out[8])
     return 1;
 }
 
+// The tour mission that did not load, for the concourse to name in a notice.
+static char s_tourMissionToName[160];
+
 int Concourse_LoadNextTourMission(void)
 {
     const int32_t saved_mode = pilot_mode(), saved_id = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION);
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, TOUR_MODE);
     MissionSetup_LoadMissionList(TOUR_MODE);
     g_frontendMissionLoaded = 0;
+    s_tourMissionToName[0] = 0;
     int32_t next = -1;
     for (int32_t i = 0; g_missionList && i < g_missionCount && next < 0; i++) {
         const int32_t id = g_missionList[i].missionId;
@@ -145,10 +149,14 @@ int Concourse_LoadNextTourMission(void)
     if (next >= 0) {
         g_currentMissionId = g_missionList[next].missionId;
         Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, g_currentMissionId);
-        if (FrontendMission_LoadCurrent())
+        if (FrontendMission_LoadCurrent()) {
             g_frontendMissionLoaded = 1;
-        else
+        } else {
             Kelvo_LogError("qor.frontend", "Failed to load selected tour mission %d", (int)g_currentMissionId);
+            // Without its mission the concourse has no tour door: the player is told why when the
+            // concourse is next shown.
+            FrontendMission_CurrentFilePath(s_tourMissionToName, sizeof s_tourMissionToName);
+        }
     }
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CURRENT_MODE, saved_mode);
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_CAMPAIGN_MISSION, saved_id);
@@ -730,6 +738,9 @@ int Concourse_Update(int32_t frame_counter)
     // The prompt hands the frame number back as it took it, so a new pilot normally enters on
     // frame 0; the entry steps run for a new pilot whatever the number.
     if ((frame_counter == 0 || just_named) && !run_entry_steps()) return 0;
+    if (s_tourMissionToName[0] && !FrontendScreen_IsModalActive() &&
+        FrontendMission_NoticeNotLoaded(s_tourMissionToName))
+        s_tourMissionToName[0] = 0;
     if (frame_counter == g_concourseIdleVoiceFrame) Concourse_PlayIdleVoice(frame_counter);
     Concourse_DrawStarfield(frame_counter);
     FrontImage_DrawSpriteOpaque("tourdoor", 231, 174);

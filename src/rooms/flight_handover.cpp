@@ -14,7 +14,6 @@
 #include "flight/flight_display.h"
 #include "frontend/frontend_color.h"
 #include "frontend/frontend_cursor.h"
-#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen.h"
@@ -339,8 +338,7 @@ void FrontendFlight_CompleteLaunchSession(int32_t flight_result)
     }
     // The log alone would leave the player back in the rooms with no word of why nothing flew.
     char not_loaded[FLIGHT_COMMAND_LINE_BYTES];
-    if (QorFlightTask_TakeMissionNotLoaded(not_loaded, sizeof not_loaded))
-        FrontendDialog_BeginNotice("The mission could not be loaded:", not_loaded, "Its file is missing or damaged.");
+    if (QorFlightTask_TakeMissionNotLoaded(not_loaded, sizeof not_loaded)) FrontendMission_NoticeNotLoaded(not_loaded);
 }
 
 // ---- Loading screens

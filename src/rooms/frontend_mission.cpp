@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "combat_sim/mission_setup.h"
+#include "frontend/frontend_dialog.h"
 #include "frontend/frontend_resources.h"
 #include "gamedata/linez.h"
 #include "gamedata/pilot.h"
@@ -568,6 +569,28 @@ void FrontendMission_BuildSkirmishDefault(void)
         image[FM_GROUPS + (size_t)k * FM_GROUP_BYTES + FM_GROUP_TEAM] = (uint8_t)(k / (SKIRMISH_GROUPS / teams));
 }
 
+int FrontendMission_CurrentFilePath(char *out, size_t capacity)
+{
+    if (!capacity) return 0;
+    out[0] = 0;
+    const int32_t mode = current_mode();
+    if (!g_missionList || g_selectedMissionListIndex < 0 || g_selectedMissionListIndex >= g_missionCount || mode < 0 ||
+        mode >= FRONTEND_MODE_FOLDERS)
+        return 0;
+    const int n =
+        snprintf(out, capacity, "%s\\%s", g_campaignDirNames[mode], list_file_name(g_selectedMissionListIndex));
+    if (n < 0 || (size_t)n >= capacity) {
+        out[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int FrontendMission_NoticeNotLoaded(const char *path)
+{
+    return FrontendDialog_BeginNotice("The mission could not be loaded:", path, "Its file is missing or damaged.");
+}
+
 int FrontendMission_LoadCurrent(void)
 {
     const int32_t mode = current_mode();
@@ -583,11 +606,8 @@ int FrontendMission_LoadCurrent(void)
         FrontendMission_BuildSkirmishDefault();
         return 1;
     }
-    if (g_selectedMissionListIndex < g_missionCount && mode >= 0 && mode < FRONTEND_MODE_FOLDERS) {
-        char path[160];
-        snprintf(path, sizeof path, "%s\\%s", g_campaignDirNames[mode], list_file_name(g_selectedMissionListIndex));
-        return FrontendMission_LoadFile(path);
-    }
+    char path[160];
+    if (FrontendMission_CurrentFilePath(path, sizeof path)) return FrontendMission_LoadFile(path);
     Kelvo_LogError(LOG_CHANNEL, "Cannot load current frontend mission: mission id %d not found in directory %d",
                    (int)current_mission_id(mode), (int)mode);
     return 0;
@@ -602,10 +622,8 @@ int FrontendMission_LoadCurrentMissionData(void)
         return 0;
     }
     g_selectedMissionListIndex = find_current(mode);
-    if (g_selectedMissionListIndex >= g_missionCount || mode < 0 || mode >= FRONTEND_MODE_FOLDERS || !g_frontendMission)
-        return 0;
     char path[160];
-    snprintf(path, sizeof path, "%s\\%s", g_campaignDirNames[mode], list_file_name(g_selectedMissionListIndex));
+    if (!g_frontendMission || !FrontendMission_CurrentFilePath(path, sizeof path)) return 0;
     uint16_t format = 0;
     KelvoVfsFile *file = open_sections(path, &format);
     if (!file) return 0;

@@ -110,6 +110,12 @@ int FrontendMission_LoadFile(const char *path);
 int FrontendMission_LoadCurrent(void);
 // Like LoadCurrent for a listed mission, plus the briefing of the player's team; no log lines.
 int FrontendMission_LoadCurrentMissionData(void);
+// The current mode's folder and the current mission's file ("tour\\demo1.vyx"): 1, or 0 with
+// `out` empty when the mission list is not loaded, the mission is not in it or the path does not fit.
+int FrontendMission_CurrentFilePath(char *out, size_t capacity);
+// Tells the player, in a notice over the room, that a mission's file could not be loaded, naming
+// it. 1 when the notice opened.
+int FrontendMission_NoticeNotLoaded(const char *path);
 // Always 1: Reset, then LoadCurrentMissionData.
 int FrontendMission_LoadForBriefing(void);
 // The skirmish default: 16 flight groups split over the configured teams.
