@@ -165,7 +165,7 @@ int32_t Film_SeekPastEmbeddedMissionData(void)
 
 int32_t Film_Damaged(const char *what, int32_t value)
 {
-    Kelvo_LogWarn(LOG, "the film is damaged: %s %d; playback ends", what, value);
+    Kelvo_LogWarn(LOG, "the film %s is damaged: %s %d; playback ends", Film_PlaybackPath(), what, value);
     g_filmPlaybackMode = 4;
     g_flightMissionEndPending = 1;
     return 0;

@@ -95,8 +95,16 @@ static void forget_damage(void)
     s_filmDamaged = nullptr;
 }
 
+// A folder with a film's name is no film the list can show; the log names it, and it is left be.
+static int name_folder(void *, const KelvoVfsGlobEntry *entry)
+{
+    if (entry->is_folder) Kelvo_LogWarn(CHANNEL, "film\\%s is a folder, not a film; it is not listed", entry->name);
+    return 1;
+}
+
 static void check_films(void)
 {
+    File_Glob(USER_ROOT, FILM_PATTERN, KELVO_VFS_GLOB_FOLDERS | KELVO_VFS_GLOB_IGNORE_CASE, name_folder, nullptr);
     forget_damage();
     const int32_t count = film_count();
     if (count <= 0 || !(s_filmDamaged = (uint8_t *)calloc((size_t)count, 1))) return;
@@ -353,6 +361,17 @@ static void play_selected(void)
         return;
     }
     File_Close(film);
+    if (FilmRoom_IsFilmDamaged(g_filmRoomSelectedFilmIndex)) {
+        // Its header already told that it cannot play: the player hears why, and stays here.
+        char shown[FRONTEND_DIALOG_TEXT_BYTES];
+        shown_name(film_name(g_filmRoomSelectedFilmIndex), shown, sizeof shown);
+        g_filmFilePath[0] = 0;
+        g_frontendRightBarAnimState = SIDEBAR_OPENING;
+        g_filmRoomPendingAction = FILM_ROOM_NO_ACTION;
+        play_sound("panelarm");
+        tell("This film is damaged and cannot be played:", shown);
+        return;
+    }
     seat_pilot_alone();
     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG, 0);
     g_frontendMissionSessionMode = SESSION_SINGLE;
