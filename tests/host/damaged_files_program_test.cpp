@@ -107,6 +107,9 @@ bool Warned(const velmora_test::LogCapture &log, const std::string &name)
     return false;
 }
 
+// The tour's mission never flies, and a notice on the screen names it: over the concourse, whose
+// tour door is gone when the rooms could not read the mission, or back from the flight task when
+// only the flight could not.
 TEST(DamagedFilesProgram, AMissionThatDoesNotLoadIsNamedOnTheScreen)
 {
     for (Damage damage : {HALF, NOTHING, FLIPPED, FOLDER}) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "flight/film.h"
 #include "frontend/frontend_dialog.h"
 #include "frontend/frontend_image.h"
 #include "frontend/frontend_screen_support.h"
@@ -25,6 +26,7 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "support/film_file.h"
 
 namespace {
 
@@ -66,7 +68,12 @@ class FilmRoom : public velmora_test::DemoScreenTest {
         g_frontendMissionSessionMode = 0;
         DemoScreenTest::TearDown();
     }
-    void Film(const std::string &name) { std::ofstream(dir_.Join("film/" + name), std::ios::binary) << "film"; }
+    // A film whose header is whole (the room plays nothing further of it here).
+    void Film(const std::string &name,
+              const std::string &bytes = velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, {}))
+    {
+        std::ofstream(dir_.Join("film/" + name), std::ios::binary) << bytes;
+    }
     bool FilmExists(const std::string &name) { return std::filesystem::exists(dir_.Join("film/" + name)); }
     // The room as a door installs it: its next update sees frame 0.
     static void Enter()
@@ -158,7 +165,7 @@ TEST_F(FilmRoom, TheListShowsTheFilmsByNameAndScrollsAboveSeventeen)
         std::filesystem::remove_all(dir_.Join("film"));
         std::filesystem::create_directories(dir_.Join("film"));
         for (int i = 0; i < c.films; i++) Film("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".flm");
-        Film("notes.txt");  // only films are listed
+        Film("notes.txt", "notes");  // only films are listed
         Enter();
         Frame(At(600, 20));
         EXPECT_EQ(g_frontendRightBarPanelIndex, c.panel);
@@ -436,6 +443,69 @@ TEST_F(FilmRoom, PlayingAFilmHandsItOverAndTheReturnComesBackWithoutTheMovie)
     EXPECT_EQ(g_skipFrontendEntryMovie, 0);
     EXPECT_EQ(g_frontendRightBarPanelIndex, 2);
     EXPECT_EQ(Rows().size(), 2u);
+}
+
+// A film whose header tells that it cannot play is marked in the list and named in the log when
+// the list is read; "Load" on it tells the player in a notice and hands nothing over. A folder
+// with a film's name is named and left be.
+TEST_F(FilmRoom, DamagedFilmsAreMarkedNamedAndRefusedAtLoad)
+{
+    const std::string sound = velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, {});
+    std::string no_mission = sound, newer = sound, difficulty = sound;
+    no_mission[4] = 0;
+    newer[2] = FILM_VERSION_HIGH_RATE + 1;
+    difficulty[FILM_HEADER_BYTES_V4] = 9;
+    const struct {
+        const char *what;
+        std::string bytes;  // empty: a folder
+        int damaged;
+        const char *says;
+    } cases[] = {
+        {"sound", sound, 0, nullptr},
+        {"empty", std::string(), 1, "is empty or cut short"},
+        {"cut inside its header", sound.substr(0, sound.size() / 2), 1, "cut short inside its header"},
+        {"no mission named", no_mission, 1, "names no mission"},
+        {"a newer version", newer, 1, "newer than this program reads"},
+        {"difficulty out of range", difficulty, 1, "difficulty 9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_.Join("film"));
+        std::filesystem::create_directories(dir_.Join("film/folder.flm"));
+        Film("a.flm", c.bytes);
+        velmora_test::LogCapture log;
+        Enter();
+        UntilOpen();
+        EXPECT_EQ(FilmRoom_IsFilmDamaged(0), c.damaged);
+        EXPECT_EQ(Row(0), c.damaged ? "a (damaged)" : "a");
+        EXPECT_EQ(log.Count("film\\a.flm is damaged", SDL_LOG_PRIORITY_WARN), c.damaged);
+        if (c.says) {
+            EXPECT_EQ(log.Count(c.says), 1);
+        }
+        EXPECT_EQ(log.Count("film\\folder.flm is a folder", SDL_LOG_PRIORITY_WARN), 1);
+        EXPECT_EQ(g_filmRoomFilmList->count, 1) << "the folder is not listed";
+        Click(At(270, 400));  // "Load"
+        for (int i = 0; i < 20 && Top() == FilmRoom_Update && !FrontendScreen_IsModalActive(); i++) Frame(At(600, 20));
+        if (c.damaged) {
+            ASSERT_TRUE(FrontendScreen_IsModalActive()) << "a notice tells why nothing plays";
+            EXPECT_STREQ(g_frontDialogText0, "This film is damaged and cannot be played:");
+            EXPECT_STREQ(g_frontDialogText1, "a");
+            EXPECT_EQ(g_filmFilePath[0], 0);
+            velmora_test::InputFrame enter;
+            enter.keys_pressed = {SDL_SCANCODE_RETURN};
+            for (int i = 0; i < 40 && FrontendScreen_IsModalActive(); i++) Frame(i == 20 ? enter : At(600, 20));
+            EXPECT_FALSE(FrontendScreen_IsModalActive());
+            Frame(At(600, 20));
+            EXPECT_EQ(Top(), (FrontendScreenUpdateFn)FilmRoom_Update);
+        } else {
+            EXPECT_EQ(Top(), (FrontendScreenUpdateFn)FlightLoading_GetReadyScreen);
+            EXPECT_STREQ(g_filmFilePath, "film\\a.flm");
+            g_screenStates[0].exit = nullptr;
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(dir_.Join("film/folder.flm")));
+        FilmRoom_Exit(0);
+        g_filmFilePath[0] = 0;
+    }
 }
 
 }  // namespace
