@@ -146,6 +146,25 @@ TEST_F(FrontendDialog, ConfirmationClosesOnAClickAndOnADismissingPacket)
     EXPECT_EQ(result, 0);
 }
 
+// A notice has the OK button alone, and its closing leaves no answer behind: the next room that
+// asks a question gets its own dialog, not the notice's Enter for a yes.
+TEST_F(FrontendDialog, ANoticeClosesOnEnterAndLeavesNoAnswerWaiting)
+{
+    ASSERT_EQ(FrontendDialog_BeginNotice("The mission could not be loaded:", "tour\\m1.vyx", "Damaged."), 1);
+    EXPECT_EQ(FrontendDialog_BeginNotice("again", nullptr, nullptr), 0) << "one at a time";
+    EXPECT_STREQ(g_frontDialogText1, "tour\\m1.vyx");
+    EXPECT_EQ(g_frontDialogCancelLabel[0], 0) << "no second button";
+    Frame();
+    Frame();
+    EXPECT_EQ(GlyphRows(15, 0xFFFF).size(), 3u) << "its three lines are drawn";
+    Frame(InputFrame(), "\r");
+    EXPECT_EQ(FrontendScreen_IsModalActive(), 0);
+    EXPECT_EQ(FrontendDialog_TakeConfirmDialogResult(nullptr), 0) << "no answer waits";
+    EXPECT_EQ(FrontendDialog_ShowConfirmDialog("Retry?", nullptr, nullptr, "Yes", "No"), 0);
+    EXPECT_EQ(FrontendScreen_IsModalActive(), 1) << "the next question opens its own dialog";
+    Frame(InputFrame(), "\x1b");
+}
+
 // ---- Pilot name ----
 
 TEST_F(FrontendDialog, NamePromptTakesTwelveCharactersAndRefusesBadNames)
