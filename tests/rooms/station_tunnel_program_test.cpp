@@ -40,11 +40,11 @@
 
 namespace {
 
-enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
+enum { MAX_FRAMES = 8000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
 enum { STUB = velmora_test::STATION_FORK_STUB };
-// The flight's frames the walk stays at most: on a loaded machine the hand-flown way to the core
-// room has needed more than 6,000.
-enum { FLIGHT_FRAMES = 12000 };
+// The flight's frames the walk stays at most: the way to the core room and the core's fall take
+// about 1,700 (the walk's clock is its frames, so a loaded machine takes no more of them).
+enum { FLIGHT_FRAMES = 4500 };
 
 struct StationWalk {
     velmora_test::WalkSteps steps;
@@ -180,9 +180,10 @@ void Fly()
         walk.sounds_checked = 1;
     }
     if (!walk.invulnerable) {
-        // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls.
+        // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls: the
+        // tour's own setting, which a tour's flight reads.
         GameConfig cheat = g_gameConfig;
-        cheat.invulnerable = 1;
+        cheat.tour_invulnerable = 1;
         Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
         walk.invulnerable = 1;
     }
@@ -295,6 +296,8 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
         << " is silent";
     EXPECT_TRUE(walk.ended) << "the shock wave ends the mission";
     EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
+    fprintf(stderr, "TIMING flight %d frames %d inside %d room %d\n", walk.flight_frames, walk.steps.frames,
+            walk.inside_frames, walk.room_frames);
 }
 
 }  // namespace
