@@ -192,35 +192,35 @@ void HoldBesideTheRaider(const ObjectSlot *raider, const double direction[3], in
     velmora_test::HoldLocalCraftAt(at, look);
 }
 
-// The pilot's craft held beyond the raiders' reach from the nearest raider, facing away from it.
-void KeepOutOfTheRaidersReach()
+// The raider nearest the pilot's craft, with the way from it to the craft and their distance;
+// null when there is none or they stand on one point.
+const ObjectSlot *NearestRaiderAndTheWayFromIt(double way[3], double *distance)
 {
     const ObjectSlot *me = PilotsCraft();
     const ObjectSlot *raider = me ? NearestRaider(me) : nullptr;
     int32_t from[3], to[3];
-    double away[3];
-    if (!raider) return;
+    if (!raider) return nullptr;
     PositionOf(raider, from), PositionOf(me, to);
-    if (!Toward(from, to, away)) return;
-    double d = 0;
-    for (int k = 0; k < 3; k++) d += ((double)to[k] - from[k]) * ((double)to[k] - from[k]);
-    if (sqrt(d) >= (double)OUT_OF_REACH) return;
-    int32_t at[3], look[3];
-    for (int k = 0; k < 3; k++) at[k] = from[k] + (int32_t)(away[k] * (double)OUT_OF_REACH);
-    for (int k = 0; k < 3; k++) look[k] = at[k] + (int32_t)(away[k] * (double)CLOSE_BY);
-    velmora_test::HoldLocalCraftAt(at, look);
+    *distance = 0;
+    for (int k = 0; k < 3; k++) *distance += ((double)to[k] - from[k]) * ((double)to[k] - from[k]);
+    *distance = sqrt(*distance);
+    return Toward(from, to, way) ? raider : nullptr;
+}
+
+// The pilot's craft held beyond the raiders' reach from the nearest raider.
+void KeepOutOfTheRaidersReach()
+{
+    double away[3], distance;
+    const ObjectSlot *raider = NearestRaiderAndTheWayFromIt(away, &distance);
+    if (raider && distance < (double)OUT_OF_REACH) HoldBesideTheRaider(raider, away, OUT_OF_REACH);
 }
 
 // The pilot is put close behind the nearest raider, looking at it, for the picture of the fight.
 void LookAtTheNearestRaider()
 {
-    const ObjectSlot *me = PilotsCraft();
-    const ObjectSlot *raider = me ? NearestRaider(me) : nullptr;
-    int32_t from[3], to[3];
-    double back[3];
-    if (!raider) return;
-    PositionOf(raider, from), PositionOf(me, to);
-    if (Toward(from, to, back)) HoldBesideTheRaider(raider, back, CLOSE_BY);
+    double back[3], distance;
+    if (const ObjectSlot *raider = NearestRaiderAndTheWayFromIt(back, &distance))
+        HoldBesideTheRaider(raider, back, CLOSE_BY);
 }
 
 // The pilot in the fight, against the nearest raider, firing the lasers: while no raider is hit
