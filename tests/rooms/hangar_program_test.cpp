@@ -6,7 +6,8 @@
 // menu columns, Down moves the menu's cursor, on to the warheads, whose alternatives the right
 // column lists, and on to the beam, whose alternatives it lists too: Right, Down and Enter fit the
 // tractor beam, which the command pane then shows; Space launches the craft into the mission,
-// where the wings close and the first press of the trigger fires the lasers.
+// where the wings close and the first press of the trigger fires the lasers. A craft lost on the
+// tour comes back by shuttle, and the ready screen's goals page names the loss.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/collision.h"
 #include "flight/flight.h"
 #include "hangar/hangar.h"
 #include "host/capture/snapshot_hud.h"
@@ -45,7 +47,7 @@ enum {
 
 // The ready screen's text as the HUD capture drew it, spaces and shadow copies dropped.
 struct ReadyScreen {
-    std::string command, right;  // the command pane's and the right column's glyphs
+    std::string command, left, right;  // the command pane's and the two MFD panes' glyphs
 };
 
 struct HangarWalk {
@@ -77,7 +79,7 @@ void LookAtTheReadyScreen(ReadyScreen *screen)
     for (uint16_t i = 0; i < h->pane_count; i++)
         panes += h->panes[i].pane_id == 10 || h->panes[i].pane_id == 13 || h->panes[i].pane_id == 15;
     walk.panes_shown = panes == 3;
-    screen->command.clear(), screen->right.clear();
+    screen->command.clear(), screen->left.clear(), screen->right.clear();
     const QorSnapshotHudGlyph *last[16] = {};
     for (uint16_t i = 0; i < h->glyph_count; i++) {
         const QorSnapshotHudGlyph *g = &h->glyphs[i];
@@ -88,6 +90,7 @@ void LookAtTheReadyScreen(ReadyScreen *screen)
             continue;
         if (g->character == ' ') continue;
         if (g->pane_id == 10) screen->command += (char)g->character;
+        if (g->pane_id == 13) screen->left += (char)g->character;
         if (g->pane_id == 15) screen->right += (char)g->character;
     }
     if (display && display->CaptureWindow(&walk.picture, &walk.width, &walk.height))
@@ -237,6 +240,91 @@ TEST(HangarProgram, TheToursFlightOpensInTheLivingHangarAndLaunchesFromIt)
     EXPECT_EQ(walk.wing_state_at_fire, 0) << "the launch closed the wings";
     EXPECT_GT(walk.shots_after_fire, walk.shots_before_fire) << "the first trigger press fired";
     EXPECT_TRUE(walk.laser_seen) << "a laser of the Kestrel in the projectile slots";
+}
+
+// The tour's first flight once more, its craft lost soon after the launch: the shuttle brings the
+// player back into the hangar, and once it has landed the ready screen tells of the loss.
+enum {
+    LOST_LAUNCH = 120,   // hangar frames before Space
+    LOST_HIT = 90,       // flight frames after the launch: the craft is destroyed
+    LOST_LOOK = 60 * 6,  // hangar frames after the shuttle landed: the ready screen is read
+    LOST_MAX_FRAMES = 20000,
+};
+struct LostWalk {
+    velmora_test::WalkSteps steps;
+    int hangar_frames, flight_frames, launch_pressed, hit, arrived, landed_frames, looked;
+    int on_shuttle, left_row;
+    ReadyScreen seen;
+};
+LostWalk lost;
+
+void LostFrame(KelvoInputState *in)
+{
+    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&lost.steps, in);
+    in->frame_number++;
+    if (stage == velmora_test::WALK_FRONT_END) {
+        velmora_test::ChooseClassicView(in, &lost.steps.classic_pressed);
+        velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &lost.steps);
+        return;
+    }
+    if (stage != velmora_test::WALK_FLIGHT) return;
+    const int in_hangar = g_inHangarReady && g_flightTask.phase == QOR_FLIGHT_PHASE_HANGAR;
+    if (in_hangar && !lost.hit) {
+        if (++lost.hangar_frames >= LOST_LAUNCH && (lost.hangar_frames & 31) == 0 && !g_launchTriggered)
+            velmora_test::PressKey(in, SDL_SCANCODE_SPACE);
+        lost.launch_pressed |= g_launchTriggered;
+        return;
+    }
+    if (!lost.hit && velmora_test::WalkFlightFlies() && lost.launch_pressed) {
+        int32_t slot = 0;
+        if (++lost.flight_frames >= LOST_HIT && LocalCraft(&slot)) {
+            // Far more than its shields and hull hold, as a rammed starship would give.
+            collide_damagecraft(slot, 0xFFFF, DAMAGE_SOURCE_NONE, 200000, 0);
+            lost.hit = g_players[g_localPlayer & 7].craftLost || !LocalCraft();
+        }
+        return;
+    }
+    if (!lost.hit || !in_hangar) return;
+    if (g_launchSeqPhase == 9) lost.arrived = 1;
+    // The shuttle has set down on its pad.
+    if (!lost.arrived || g_hangarShuttleState.state != 0) return;
+    if (++lost.landed_frames == LOST_LOOK) {
+        lost.on_shuttle = g_players[g_localPlayer & 7].craftSlot == g_hangarShuttleState.slot;
+        lost.left_row = g_hangarMenuCursor[0];
+        LookAtTheReadyScreen(&lost.seen);
+        lost.looked = 1;
+        velmora_test::LeaveWalkFlight();
+    }
+}
+
+TEST(HangarProgram, ACraftLostOnTheTourComesBackByShuttleAndTheReadyScreenTellsOfTheLoss)
+{
+    velmora_test::ProgramWalk run(VELMORA_WALK_SCREEN, 1);
+    ASSERT_TRUE(run.ok()) << run.error();
+    lost = LostWalk{};
+    walk = HangarWalk{};
+    display = &run.display();
+    const int code = run.Run(LostFrame, &lost.steps, LOST_MAX_FRAMES);
+    display = nullptr;
+    const std::string errors = run.errors();
+    EXPECT_EQ(code, 0) << errors;
+    ASSERT_TRUE(run.EndedWithinFrames(lost.steps, std::to_string(lost.flight_frames) + " flight frames, " +
+                                                      std::to_string(lost.landed_frames) + " frames landed"));
+    ASSERT_TRUE(lost.launch_pressed) << "Space launched";
+    ASSERT_TRUE(lost.hit) << "the craft was destroyed";
+    ASSERT_TRUE(lost.arrived) << "the shuttle brought the player";
+    ASSERT_TRUE(lost.looked) << "the shuttle landed";
+    EXPECT_TRUE(lost.on_shuttle) << "the shuttle is the player's craft";
+    // The three-item menu on the left, the cursor on flying it again; on the right the goals page,
+    // whose failed goals name the loss and its penalty.
+    EXPECT_NE(lost.seen.left.find("Debriefing"), std::string::npos) << lost.seen.left;
+    EXPECT_NE(lost.seen.left.find(">Flyitagain<"), std::string::npos) << lost.seen.left;
+    EXPECT_EQ(lost.left_row, 2);
+    const std::string &goals = lost.seen.right;
+    const size_t failed = goals.find("Failed");
+    EXPECT_NE(failed, std::string::npos) << goals;
+    EXPECT_NE(goals.find("(Penalty-25)YourKestrelwaslost", failed == std::string::npos ? 0 : failed), std::string::npos)
+        << goals;
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ enum {
     // long: after this many flight frames the pilot joins the fight.
     JOIN_AFTER = 60 * 10,
     TEAMS = 2,
-    CLOSE_BY = 1500,       // world units from the raider the pilot looks at
-    WATCHED_SECONDS = 60,  // of the mission clock, the only-watched flight's length
-    BESIDE = 900,          // from the raider the pilot fights, clear of a collision
+    CLOSE_BY = 1500,        // world units from the raider the pilot looks at
+    WATCHED_SECONDS = 60,   // of the mission clock, the only-watched flight's length
+    BESIDE = 900,           // from the raider the pilot fights, clear of a collision
+    OUT_OF_REACH = 100000,  // from the nearest raider: beyond a battery's 81,920 in any direction
 };
 
 // Where the walk stands: each step waits for its room, acts, and hands on.
@@ -191,16 +192,35 @@ void HoldBesideTheRaider(const ObjectSlot *raider, const double direction[3], in
     velmora_test::HoldLocalCraftAt(at, look);
 }
 
-// The pilot is put close behind the nearest raider, looking at it, for the picture of the fight.
-void LookAtTheNearestRaider()
+// The raider nearest the pilot's craft, with the way from it to the craft and their distance;
+// null when there is none or they stand on one point.
+const ObjectSlot *NearestRaiderAndTheWayFromIt(double way[3], double *distance)
 {
     const ObjectSlot *me = PilotsCraft();
     const ObjectSlot *raider = me ? NearestRaider(me) : nullptr;
     int32_t from[3], to[3];
-    double back[3];
-    if (!raider) return;
+    if (!raider) return nullptr;
     PositionOf(raider, from), PositionOf(me, to);
-    if (Toward(from, to, back)) HoldBesideTheRaider(raider, back, CLOSE_BY);
+    *distance = 0;
+    for (int k = 0; k < 3; k++) *distance += ((double)to[k] - from[k]) * ((double)to[k] - from[k]);
+    *distance = sqrt(*distance);
+    return Toward(from, to, way) ? raider : nullptr;
+}
+
+// The pilot's craft held beyond the raiders' reach from the nearest raider.
+void KeepOutOfTheRaidersReach()
+{
+    double away[3], distance;
+    const ObjectSlot *raider = NearestRaiderAndTheWayFromIt(away, &distance);
+    if (raider && distance < (double)OUT_OF_REACH) HoldBesideTheRaider(raider, away, OUT_OF_REACH);
+}
+
+// The pilot is put close behind the nearest raider, looking at it, for the picture of the fight.
+void LookAtTheNearestRaider()
+{
+    double back[3], distance;
+    if (const ObjectSlot *raider = NearestRaiderAndTheWayFromIt(back, &distance))
+        HoldBesideTheRaider(raider, back, CLOSE_BY);
 }
 
 // The pilot in the fight, against the nearest raider, firing the lasers: while no raider is hit
@@ -266,11 +286,14 @@ void FlightFrame()
     if (!walk.flight_frames) walk.generated = strstr(g_flightCommandLine, SKIRMISH_GENERATED_MISSION) != nullptr;
     ++walk.flight_frames;
     if (walk.only_watched) {
-        // Nobody presses a key; past a minute of the mission clock the walk leaves. The raiders may
-        // down the idle pilot's craft first: the set-up gives the pilot's slot no further waves and
-        // a skirmish takes no cheats, so that loss ends the flight, and it is the only end allowed.
+        // Nobody presses a key; past a minute of the mission clock the walk leaves. An idle pilot
+        // among the raiders is soon shot down (the set-up gives the pilot's slot no further waves
+        // and a skirmish takes no cheats, so that loss would end the flight): the Marauders'
+        // batteries reach 81,920 and three of their bolts bring a Kestrel down. So the craft is kept
+        // out of their reach, away from the nearest raider.
         walk.craft_lost |= g_players[g_localPlayer].craftLost != 0;
         walk.clock_seconds = ClockSeconds();
+        KeepOutOfTheRaidersReach();
         if (walk.clock_seconds >= WATCHED_SECONDS && walk.stage == TO_LAUNCH) {
             velmora_test::LeaveWalkFlight();
             Next(DONE);
@@ -455,7 +478,7 @@ namespace {
 
 // A new user's first skirmish: the saved one loaded, begun, and launched from its first briefing,
 // which shows the generated mission; nobody touches a key in the flight, which flies on for a
-// minute of its mission clock unless the raiders down the pilot's craft first.
+// minute of its mission clock with the pilot's craft kept out of the raiders' reach.
 TEST(SetupRoomProgram, TheFirstSkirmishLaunchedFromItsFirstBriefingFliesOnUntouched)
 {
     velmora_test::ProgramWalk run;
@@ -469,9 +492,10 @@ TEST(SetupRoomProgram, TheFirstSkirmishLaunchedFromItsFirstBriefingFliesOnUntouc
                                                       std::to_string(walk.flight_frames) + " flight frames"));
     EXPECT_TRUE(walk.generated) << "the flight flew " << g_flightCommandLine;
     EXPECT_GE(walk.briefing_groups, 3) << "the briefing read the generated mission";
-    EXPECT_TRUE(!walk.ended_by_itself || walk.craft_lost)
-        << "the flight ended by itself at " << walk.clock_seconds << " s with the pilot's craft whole";
-    EXPECT_TRUE(walk.clock_seconds >= (int)WATCHED_SECONDS || walk.craft_lost) << walk.clock_seconds << " s";
+    EXPECT_FALSE(walk.ended_by_itself) << "the flight ended by itself at " << walk.clock_seconds << " s"
+                                       << (walk.craft_lost ? ", the pilot's craft lost" : "");
+    EXPECT_FALSE(walk.craft_lost) << "out of the raiders' reach the craft was lost at " << walk.clock_seconds << " s";
+    EXPECT_GE(walk.clock_seconds, (int)WATCHED_SECONDS) << "the flight still flies after a minute";
     EXPECT_EQ(run.log().Count("qor.frontend", SDL_LOG_PRIORITY_ERROR), 0) << run.errors();
 }
 

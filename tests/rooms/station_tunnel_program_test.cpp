@@ -28,6 +28,7 @@
 #include "gamedata/pilot.h"
 #include "host/flight_task.h"
 #include "host/main.h"
+#include "mission/mission.h"
 #include "mission/object.h"
 #include "mission/player.h"
 #include "mission/tarnhold.h"
@@ -42,8 +43,9 @@ namespace {
 
 enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, TOUR_FIRST_ID = 7, ESCORTS = 3, PROGRESS_STATUS = 16 };
 enum { STUB = velmora_test::STATION_FORK_STUB };
-// The flight's frames the walk stays at most: on a loaded machine the hand-flown way to the core
-// room has needed more than 6,000.
+// The flight's frames the walk stays at most: the way to the core room and the core's fall mostly
+// take 1,650 to 2,450, but the warheads do not always bring the heart down soon (once not in 4,000
+// frames in the core room).
 enum { FLIGHT_FRAMES = 12000 };
 
 struct StationWalk {
@@ -64,6 +66,7 @@ struct StationWalk {
     int32_t hold[3];
     int sounds_checked;
     std::vector<int32_t> station_sounds_missing;
+    int clock_seconds, clock_went_back;  // a run ended without the win is flown again from 0:00
 };
 StationWalk walk;
 velmora_test::PrivateDisplay *display;
@@ -180,12 +183,17 @@ void Fly()
         walk.sounds_checked = 1;
     }
     if (!walk.invulnerable) {
-        // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls.
+        // Nobody steers, so the pilot's invulnerability keeps the craft alive along the walls: the
+        // tour's own setting, which a tour's flight reads. The run is flown once: it is never lost.
         GameConfig cheat = g_gameConfig;
-        cheat.invulnerable = 1;
+        cheat.tour_invulnerable = 1;
         Flight_ApplyConfigToRuntime(&g_gameConfig, &cheat);
         walk.invulnerable = 1;
     }
+    const MissionClock &mission_clock = g_missionElapsedClock;
+    const int seconds = (mission_clock.hours * 60 + mission_clock.minutes) * 60 + mission_clock.seconds;
+    if (seconds < walk.clock_seconds) walk.clock_went_back = walk.flight_frames;
+    walk.clock_seconds = seconds;
     const PlayerRecord *p = Player_Local();
     const ObjectSlot *craft = p && Object_LiveCraft(p->craftSlot) ? Object_LiveSlot(p->craftSlot) : nullptr;
     const int inside = g_tarnholdActive && craft && g_tarnholdSegmentSetIdx == 0 && g_tarnholdCurrentSegmentIdx >= 1 &&
@@ -259,6 +267,8 @@ TEST(StationTunnelProgram, ThePilotFliesIntoTheStationAndSeesTheTunnelsWallsAllA
     EXPECT_EQ(code, 0) << errors;
     ASSERT_TRUE(run.EndedWithinFrames(walk.steps, std::to_string(walk.flight_frames) + " flight frames"));
     ASSERT_TRUE(walk.steps.launched) << "the station's flight started";
+    EXPECT_EQ(walk.clock_went_back, 0) << "the run was flown again from its start at flight frame "
+                                       << walk.clock_went_back;
     ASSERT_TRUE(walk.pictured) << "the craft never flew into the tunnel past its entrance in " << walk.flight_frames
                                << " flight frames";
     EXPECT_TRUE(walk.cockpit) << "seen from the cockpit";

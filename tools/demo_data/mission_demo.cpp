@@ -15,6 +15,7 @@ namespace {
 
 enum {
     GROUP_ALPHA = 0,
+    ALPHA_LOSS_GOAL = 2826,  // the group record's first goal
     GROUP_MULE = 1,
     GROUP_RAIDERS = 2,
     GROUP_MARAUDER = 3,
@@ -229,6 +230,13 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     Put8(alpha, 3546, COUNTERMEASURE_CHAFF), Put8(alpha, 3547, COUNTERMEASURE_FLARES);
     put_start(alpha, 0, 0, 0);
     put_order(alpha, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
+    // Losing the Kestrel costs 250 points, and the goals page, which the hangar shows once the
+    // shuttle has brought the pilot back, lists the loss among the failed goals (its text below).
+    Put8(alpha, ALPHA_LOSS_GOAL, 2);  // a bonus goal
+    Put8(alpha, ALPHA_LOSS_GOAL + 1, CONDITION_DESTROYED);
+    Put8(alpha, ALPHA_LOSS_GOAL + 2, AMOUNT_ALL);
+    Put8(alpha, ALPHA_LOSS_GOAL + 3, 0xFF);  // -1 x 250 points
+    Put8(alpha, ALPHA_LOSS_GOAL + 4 + TEAM_FLEET, 1);
     m.groups.push_back(alpha);
 
     // The Mule heads for Vessa Station at its top speed, a waypoint about every half minute.
@@ -331,6 +339,8 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     for (int k = 0; k < 6; ++k) PutText(m.teams[TEAM_FLEET], 34 + 64 * (size_t)k, team_texts[k]);
 
     m.goalTexts.assign(m.groups.size() * 24, "");
+    // A group's texts by goal x 3 + state: the loss goal met.
+    m.goalTexts[GROUP_ALPHA * 24 + 1] = "Your Kestrel was lost";
     m.globalGoalTexts.assign(840, "");
     // A team's texts by (category x 4 + condition) x 4 + state: open 0, done 1.
     m.globalGoalTexts[0] = "Destroy every raider";
