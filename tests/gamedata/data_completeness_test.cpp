@@ -50,17 +50,9 @@ const LiteralType k_literalTypes[] = {
     {549, "remaster/ui/hud.h: the shield gauge's silhouettes"},
 };
 
-// Types the code creates that the demo data does not give yet: the warheads (no warhead models
-// in the demo's FlightModels, so a launched warhead has no row, no figures and draws nothing).
-// The check fails once one of them has data, so that the list only shrinks.
-const int32_t k_knownGaps[] = {286, 287, 291, 292, 293, 294, 295, 296};
-
-bool is_known_gap(int32_t type)
-{
-    for (int32_t t : k_knownGaps)
-        if (t == type) return true;
-    return false;
-}
+// Warheads are projectiles: their figures come from the projectile table and their size from the
+// loaded model, so their rows name a model but no definition.
+bool is_projectile(int32_t type) { return type >= PROJECTILE_FIRST_TYPE && type < PROJECTILE_FIRST_TYPE + PROJECTILE_TYPE_COUNT; }
 
 // The in-flight messages the HUD and the radio read by number (besides the report-in words).
 const struct {
@@ -171,19 +163,17 @@ TEST_F(DataCompleteness, EveryFlightTypeHasItsRowAndItsModelOrSprite)
     for (const auto &[type, why] : types) {
         SCOPED_TRACE("object type " + std::to_string(type) + ", " + why);
         const ModelTypeEntry &e = g_modelTypeTable[type];
-        if (is_known_gap(type)) {
-            EXPECT_EQ(e.kind_flags, 0) << "the type has data now: take it off k_knownGaps";
-            continue;
-        }
         ASSERT_NE(e.kind_flags, 0) << "no row in model_types.txt";
         if (e.kind_flags & MODEL_KIND_TEXTURE) {
             EXPECT_GT(SpriteResource_GetGroupSpriteCount(e.list), 0) << "no sprites in group " << e.list;
             continue;
         }
         if (!(e.kind_flags & MODEL_KIND_OPT)) continue;
-        ASSERT_NE(e.model_def, 0xFFFF) << "no model definition";
-        const ModelDef &d = g_modelDefs[e.model_def];
-        EXPECT_TRUE(d.hull_strength > 0 || d.shield_strength > 0) << "definition " << e.model_def << " has no hull";
+        if (!is_projectile(type)) {
+            ASSERT_NE(e.model_def, 0xFFFF) << "no model definition";
+            const ModelDef &d = g_modelDefs[e.model_def];
+            EXPECT_TRUE(d.hull_strength > 0 || d.shield_strength > 0) << "definition " << e.model_def << " has no hull";
+        }
         if (e.list_flags & MODEL_LIST_NAMED) {
             const std::string file = list_model_file(e.list, e.line);
             ASSERT_FALSE(file.empty()) << "no line " << e.line << " in craft list " << e.list;
