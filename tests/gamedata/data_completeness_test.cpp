@@ -52,7 +52,10 @@ const LiteralType k_literalTypes[] = {
 
 // Warheads are projectiles: their figures come from the projectile table and their size from the
 // loaded model, so their rows name a model but no definition.
-bool is_projectile(int32_t type) { return type >= PROJECTILE_FIRST_TYPE && type < PROJECTILE_FIRST_TYPE + PROJECTILE_TYPE_COUNT; }
+bool is_projectile(int32_t type)
+{
+    return type >= PROJECTILE_FIRST_TYPE && type < PROJECTILE_FIRST_TYPE + PROJECTILE_TYPE_COUNT;
+}
 
 // The in-flight messages the HUD and the radio read by number (besides the report-in words).
 const struct {
@@ -199,10 +202,20 @@ TEST_F(DataCompleteness, FlyingCraftHaveEngineStrengthAndTurnFigures)
     EXPECT_GE(checked, 4);
 }
 
-// Every line of the sound lists the demo's flights load names a sound in both quality folders.
+// The sound lists the flight loads (flight/fe_disk_io.cpp: FeDiskIo_LoadFlightSfxBanks) and the
+// folders their sounds are read from: both quality folders, or the wave folder itself.
+const struct {
+    FeDiskIoFile list;
+    int quality_folders;
+} k_soundLists[] = {
+    {FEDISKIO_FILE_SFX_BLAST, 1}, {FEDISKIO_FILE_SFX_HANGAR, 1},  {FEDISKIO_FILE_SFX_HANGAR_VOICE, 0},
+    {FEDISKIO_FILE_SFX_YARD, 1},  {FEDISKIO_FILE_SFX_STATION, 1},
+};
+
+// Every line of the sound lists the demo's flights load names a sound in the folders it is read from.
 TEST_F(DataCompleteness, TheSoundListsTheFlightLoadsResolve)
 {
-    for (const FeDiskIoFile list : {FEDISKIO_FILE_SFX_BLAST, FEDISKIO_FILE_SFX_HANGAR, FEDISKIO_FILE_SFX_STATION}) {
+    for (const auto &[list, quality_folders] : k_soundLists) {
         SCOPED_TRACE(g_feDiskIoFileNames[list]);
         KelvoVfsFile *f = File_Open(KELVO_VFS_ROOT_GAME_DATA, g_feDiskIoFileNames[list], "rb");
         ASSERT_NE(f, nullptr) << "no sound list";
@@ -213,7 +226,10 @@ TEST_F(DataCompleteness, TheSoundListsTheFlightLoadsResolve)
             char name[32];
             if (!fsfx_ParseSfxListLine(line, name, sizeof name, nullptr, nullptr)) continue;
             lines++;
-            for (const FeDiskIoFile folder : {FEDISKIO_FILE_SFX_HIGH_RES, FEDISKIO_FILE_SFX_LOW_RES}) {
+            const FeDiskIoFile both[] = {FEDISKIO_FILE_SFX_HIGH_RES, FEDISKIO_FILE_SFX_LOW_RES};
+            const FeDiskIoFile own[] = {FEDISKIO_FILE_SFX_FOLDER};
+            for (const FeDiskIoFile folder : quality_folders ? std::vector<FeDiskIoFile>(both, both + 2)
+                                                             : std::vector<FeDiskIoFile>(own, own + 1)) {
                 const std::string wave = std::string(g_feDiskIoFileNames[folder]) + name + ".wav";
                 EXPECT_EQ(File_Exists(KELVO_VFS_ROOT_GAME_DATA, wave.c_str()), 1) << "no sound " << wave;
             }

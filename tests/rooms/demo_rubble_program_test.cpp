@@ -168,18 +168,18 @@ TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
 }
 
 // The warhead launch: the fighter held far above where it flew at the start, out of everyone's way,
-// looking up and a little ahead into empty space; 'w' until the warheads are selected, two pictures of the still view, then the
-// fire button until a warhead of the player's is in flight, and a picture a few frames later.
+// looking up and a little ahead into empty space; 'w' until the warheads are selected, two pictures of the still view,
+// then the fire button until a warhead of the player's is in flight, and a picture a few frames later.
 enum { HOLD_AT = 10, ABOVE = 60000, WARHEAD_BY = 600, STILL = 20, AFTER_LAUNCH = 3, WARHEAD_PICTURES = 3 };
 struct WarheadWalk {
     velmora_test::WalkSteps steps;
     int flight_frames;
     int32_t at[3], look[3];
-    int selected_at;        // the flight frame the warheads were selected, 0 not yet
-    int32_t warhead;        // its slot, -1 none yet
-    int launched_at;        // the flight frame it was first seen
-    uint16_t type;          // its object type
-    int model_loaded;       // the type had a model loaded
+    int selected_at;                                   // the flight frame the warheads were selected, 0 not yet
+    int32_t warhead;                                   // its slot, -1 none yet
+    int launched_at;                                   // the flight frame it was first seen
+    uint16_t type;                                     // its object type
+    int model_loaded;                                  // the type had a model loaded
     std::vector<uint32_t> pictures[WARHEAD_PICTURES];  // still, still, after the launch
     int width, height;
 };
@@ -285,7 +285,7 @@ TEST(DemoRubbleProgram, AWarheadFiredInFlightIsDrawnAsItFliesAway)
     const int launched = ChangedInMiddle(w.pictures[1], w.pictures[2], w.width, w.height);
     ASSERT_GE(still, 0) << "a picture was not taken";
     EXPECT_GT(launched, still + 1000) << "the view's middle changed in " << launched << " pixels after the launch of a "
-                                    << w.type << ", " << still << " while it stood still";
+                                      << w.type << ", " << still << " while it stood still";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
 // raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
-// Bastion station and the Drum container, the course's shuttle and Botrix, twelve rubble pieces, the warheads and the obstacle
-// course's parts, each mesh with a detailed and a coarse level of detail and a panel-line texture of its own colours;
-// the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards (the nose points along -y),
-// z up; one unit is one world unit.
+// Bastion station and the Drum container, the course's shuttle and Botrix, twelve rubble pieces, the warheads and the
+// obstacle course's parts, each mesh with a detailed and a coarse level of detail and a panel-line texture of its own
+// colours; the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards (the nose points
+// along -y), z up; one unit is one world unit.
 #include <math.h>
 #include <stdio.h>
 
@@ -518,7 +518,7 @@ Model warhead(int kind)
     Model m = {{}, 9300 + (uint32_t)kind, bases[kind], accents[kind], 4 * l, 12000};
     Mesh body = {1, {}, {}, {}, {}};
     cylinder(body.faces, {0, l * 0.1f, 0}, 1, r, l * 0.8f, 6);
-    hull(body.faces, {0, -l * 0.4f, 0}, l * 0.2f, 0, 0, r, r);  // the nose, pointed ahead (-y)
+    hull(body.faces, {0, -l * 0.4f, 0}, l * 0.2f, 0, 0, r, r);          // the nose, pointed ahead (-y)
     box(body.faces, {0, l * 0.42f, 0}, r * 4.5f, l * 0.15f, r * 0.4f);  // the fins, across
     box(body.faces, {0, l * 0.42f, 0}, r * 0.4f, l * 0.15f, r * 4.5f);  // and up
     body.glows.push_back(glow({0, l * 0.5f + 1, 0}, r * 1.6f, 255, 200, 120));
