@@ -22,6 +22,7 @@
 #include "classic_render/engine_glow.h"
 #include "classic_render/render_scene_model.h"
 #include "flight/fe_disk_io.h"
+#include "frontend/frontend_image.h"
 #include "gamedata/linez.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -31,6 +32,8 @@
 #include "host/runtime/file_io.h"
 #include "mission/object.h"
 #include "platform/kelvo.h"
+#include "rooms/family_transport_room.h"
+#include "rooms/frontend_email.h"
 #include "support/scratch_dir.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
@@ -261,6 +264,44 @@ TEST_F(DataCompleteness, EveryPlanHasAReportMessageTheTextsHold)
         ASSERT_NE(g_strInFlightMessages[m.id], nullptr);
         EXPECT_STRNE(g_strInFlightMessages[m.id], "") << "in-flight message " << m.id << " is empty";
     }
+}
+
+// The family room's close-ups (rooms/family_room.cpp): the room, the monitor and the medal case
+// behind them, the standing trophies, every trophy picture of its table, each score-ladder level's
+// rank (levels 0 to 8, flight/fe_disk_io_results.cpp: advance_ladders) and the medal case's
+// pieces of every battle medal and crescent level it shows, which the medal list names.
+TEST_F(DataCompleteness, TheFamilyRoomHasEveryCloseUpItOpens)
+{
+    std::vector<std::string> pictures = {"frontres\\family\\familyroom.bmp", "frontres\\family\\monitor.bmp",
+                                         "frontres\\medals\\medback.bmp", "frontres\\medals\\ambervane.bmp",
+                                         "frontres\\medals\\cologne.bmp"};
+    for (int32_t id = 0; id < FAMILY_TROPHY_MISSIONS; id++)
+        if (g_familyTrophyClickable[id] && g_familyTrophyPictures[id])
+            pictures.push_back(std::string("frontres\\medals\\") + g_familyTrophyPictures[id]);
+    for (int32_t rank = 0; rank <= 8; rank++)
+        pictures.push_back("frontres\\medals\\rankzoom" + std::to_string(rank) + ".bmp");
+    for (const std::string &p : pictures) {
+        // A picture may come as its run-length copy beside it, as the image loader takes it.
+        char cbm[520];
+        ASSERT_EQ(FrontImage_CbmFileName(p.c_str(), cbm, sizeof cbm), 1);
+        EXPECT_TRUE(File_Exists(KELVO_VFS_ROOT_GAME_DATA, p.c_str()) || File_Exists(KELVO_VFS_ROOT_GAME_DATA, cbm))
+            << "no picture " << p;
+    }
+    FrontendMedals_LoadTable();
+    ASSERT_GT(g_medalCount, 0) << "no battle medal in the medal table";
+    std::vector<std::string> pieces;
+    for (int32_t j = 0; j < g_medalCount && j < FAMILY_BATTLE_ZOOM_SLOTS; j++)
+        pieces.push_back("battlezoom" + std::to_string(j));
+    for (int32_t k = 0; k < FAMILY_VANTREL_SPRITES; k++) pieces.push_back("vantrelzoom" + std::to_string(k));
+    std::istringstream list(read_file(folder_ + "/FRONTRES/MEDALS/MEDALS.LST"));
+    std::set<std::string> listed;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string file, name;
+        if (!(words >> file >> name)) continue;
+        if (File_Exists(KELVO_VFS_ROOT_GAME_DATA, file.c_str())) listed.insert(name);
+    }
+    for (const std::string &piece : pieces) EXPECT_EQ(listed.count(piece), 1u) << "no picture for " << piece;
 }
 
 }  // namespace
