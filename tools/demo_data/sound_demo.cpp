@@ -316,6 +316,21 @@ const Named k_yard[] = {
     {"ydfinish", {EFFECT_CHIME, 1, 0}},   {"ydspin", {EFFECT_WHOOSH, 1, 0}},     {"ydknock", {EFFECT_BUMP, 1.2, 0}},
     {"ydalarm", {EFFECT_BEEP, 0.6, 3}},   {"yddeliver", {EFFECT_CHIME, 1.3, 0}}, {"ydbeep", {EFFECT_BEEP, 1.0, 1}},
 };
+// The hangar's list after its first two lines (the launch's blast at 139, a laser at 140), slots
+// 141 to 160 in order: the arm's short swing; the walking robots' four steps; the traffic
+// craft's turn, its lift (a loop while it rises), its landing on the pad and its start; the
+// traffic craft's engine (a loop); then the ten ambient noises the hangar plays at random.
+const Named k_hangar[] = {
+    {"hgswing", {EFFECT_SERVO, 1.3, 0}},        {"hgstep1", {EFFECT_BUMP, 1.6, 0}}, {"hgstep2", {EFFECT_BUMP, 1.5, 0}},
+    {"hgstep3", {EFFECT_BUMP, 1.7, 0}},         {"hgstep4", {EFFECT_BUMP, 1.4, 0}}, {"hgturn", {EFFECT_SERVO, 0.8, 0}},
+    {"hglift", {EFFECT_HUM_LOOP, 1, 0}},        {"hgland", {EFFECT_CLANG, 0.7, 0}}, {"hgstart", {EFFECT_WHOOSH, 1, 0}},
+    {"hgengine", {EFFECT_ENGINE_LOOP, 1.2, 0}}, {"hgamb1", {EFFECT_CLANG, 1.5, 0}}, {"hgamb2", {EFFECT_SERVO, 0.9, 0}},
+    {"hgamb3", {EFFECT_BEEP, 0.9, 2}},          {"hgamb4", {EFFECT_CLANG, 1.1, 0}}, {"hgamb5", {EFFECT_RUSH, 1.2, 0}},
+    {"hgamb6", {EFFECT_BUMP, 0.9, 0}},          {"hgamb7", {EFFECT_SERVO, 1.6, 0}}, {"hgamb8", {EFFECT_CHIME, 0.8, 0}},
+    {"hgamb9", {EFFECT_CLICK, 1, 0}},           {"hgamb10", {EFFECT_BEEP, 1.4, 1}},
+};
+static_assert(sizeof k_hangar / sizeof k_hangar[0] == 20, "the hangar's slots 141-160");
+
 enum { YARD_FIRST_SLOT = 172, YARD_VOICES_FROM = 196, YARD_LAST_SLOT = 225, HANGAR_VOICES = 28 };
 static_assert(sizeof k_yard / sizeof k_yard[0] == YARD_VOICES_FROM - YARD_FIRST_SLOT, "the course's effect slots");
 
@@ -434,7 +449,14 @@ int WriteSoundDemo(const std::string &root)
     std::string blast = "laser 110 2000\n";
     for (int slot = 5; slot <= 138; slot++) blast += slot_sound(slot) + "\n";
     ok &= formats::WriteText(root, "WAVE/SFXBLASTNEW.LST", blast);
-    ok &= formats::WriteText(root, "WAVE/HANGARSFX.LST", "blast\nlaser\n");
+    std::string hangar = "blast\nlaser\n";
+    for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})
+        for (const Named &s : k_hangar)
+            ok &= formats::WriteFile(
+                root, std::string(folder) + s.name + ".wav",
+                render(s.sound, folder[8] == 'H' && s.sound.kind != EFFECT_ENGINE_LOOP ? 22050 : 11025));
+    for (const Named &s : k_hangar) hangar += std::string(s.name) + "\n";
+    ok &= formats::WriteText(root, "WAVE/HANGARSFX.LST", hangar);
     std::string station;
     for (const Named &s : k_station) station += std::string(s.name) + "\n";
     ok &= formats::WriteText(root, "WAVE/THSFX.LST", station);
