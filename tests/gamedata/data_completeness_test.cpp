@@ -184,6 +184,7 @@ class DataCompleteness : public ::testing::Test {
     }
     void TearDown() override
     {
+        FrontendString_UnloadTable();
         pai_ResetPlanReports();
         pai_ResetPlans();
         SpriteResource_FreeGroups();
@@ -450,6 +451,23 @@ TEST_F(DataCompleteness, TheFamilyRoomHasEveryCloseUpItOpens)
         if (File_Exists(KELVO_VFS_ROOT_GAME_DATA, file.c_str())) listed.insert(name);
     }
     for (const std::string &piece : pieces) EXPECT_EQ(listed.count(piece), 1u) << "no picture for " << piece;
+    // The close-ups' titles and labels: the rank titles (888 + the ladder level), a trophy's
+    // (1026 + its mission), the medal case's (1025), the two standing trophies' (1077, 1078), the
+    // battle medals' (941 + the medal) and the crescents' (934 + the crescent level, 1 to 6: the
+    // case shows none at level 0).
+    ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
+    FrontendString_LoadTable("fronttxt.txt");
+    ASSERT_GT(g_uiStringCount, 0) << "no front-end strings";
+    std::vector<int32_t> strings = {1025, 1077, 1078};
+    for (int32_t rank = 0; rank <= 8; rank++) strings.push_back(888 + rank);
+    for (int32_t id = 0; id < FAMILY_TROPHY_MISSIONS; id++)
+        if (g_familyTrophyClickable[id]) strings.push_back(1026 + id);
+    for (int32_t j = 0; j < g_medalCount && j < FAMILY_BATTLE_ZOOM_SLOTS; j++) strings.push_back(941 + j);
+    for (int32_t level = 1; level <= FAMILY_VANTREL_SPRITES; level++) strings.push_back(934 + level);
+    for (int32_t id : strings) {
+        const char *t = FrontendString_Get(id);
+        EXPECT_TRUE(t[0] && strcmp(t, "No text.") != 0) << "front-end string " << id << " is missing or empty";
+    }
 }
 
 }  // namespace

@@ -982,6 +982,9 @@ int WriteGameTextDemo(const std::string &root)
         {891, "Captain"},
         {892, "Commander"},
         {893, "Colonel"},
+        {894, "General"},
+        {895, "Commodore"},
+        {896, "Admiral"},
         {898, "Flying with"},
         {900, "Between assignments"},
         // The family monitor's inbox headings.
