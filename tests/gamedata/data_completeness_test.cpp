@@ -63,10 +63,12 @@ bool is_projectile(int32_t type)
 // The in-flight messages the HUD, the radio, the keys and the hangar read by number (besides the
 // report-in words), first to last, with the callers: each literal once, then the numbers a
 // caller adds to a first message.
-const struct {
+// Numbers a caller reads, first to last, with the caller.
+struct IdRange {
     int32_t first, last;
     const char *caller;
-} k_literalMessages[] = {
+};
+const IdRange k_literalMessages[] = {
     {141, 142, "hud/hud_message.cpp: a craft reports, numbered or not"},
     {181, 182, "hud/hud_message.cpp: a craft reports in, numbered or not"},
     {0, 0, "flight/flight_update.cpp"},
@@ -303,10 +305,7 @@ const struct {
 
 // The sound slots the flight, the HUD, the hangar, the station and the course play from those
 // lists, first to last, with their callers.
-const struct {
-    int32_t first, last;
-    const char *caller;
-} k_playedSounds[] = {
+const IdRange k_playedSounds[] = {
     {33, 33, "hangar/yard_race.cpp"},
     {58, 59, "hangar/hangar_launch.cpp, flight/flight_timers.cpp"},
     {61, 78,
