@@ -22,6 +22,7 @@
 #include "classic_render/engine_glow.h"
 #include "classic_render/render_scene_model.h"
 #include "flight/fe_disk_io.h"
+#include "frontend/frontend_image.h"
 #include "gamedata/linez.h"
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
@@ -31,6 +32,8 @@
 #include "host/runtime/file_io.h"
 #include "mission/object.h"
 #include "platform/kelvo.h"
+#include "rooms/family_transport_room.h"
+#include "rooms/frontend_email.h"
 #include "support/scratch_dir.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
@@ -50,29 +53,109 @@ const LiteralType k_literalTypes[] = {
     {549, "remaster/ui/hud.h: the shield gauge's silhouettes"},
 };
 
-// Types the code creates that the demo data does not give yet: the warheads (no warhead models
-// in the demo's FlightModels, so a launched warhead has no row, no figures and draws nothing).
-// The check fails once one of them has data, so that the list only shrinks.
-const int32_t k_knownGaps[] = {286, 287, 291, 292, 293, 294, 295, 296};
-
-bool is_known_gap(int32_t type)
+// Warheads are projectiles: their figures come from the projectile table and their size from the
+// loaded model, so their rows name a model but no definition.
+bool is_projectile(int32_t type)
 {
-    for (int32_t t : k_knownGaps)
-        if (t == type) return true;
-    return false;
+    return type >= PROJECTILE_FIRST_TYPE && type < PROJECTILE_FIRST_TYPE + PROJECTILE_TYPE_COUNT;
 }
 
-// The in-flight messages the HUD and the radio read by number (besides the report-in words).
-const struct {
-    int32_t id;
+// The in-flight messages the HUD, the radio, the keys and the hangar read by number (besides the
+// report-in words), first to last, with the callers: each literal once, then the numbers a
+// caller adds to a first message.
+// Numbers a caller reads, first to last, with the caller.
+struct IdRange {
+    int32_t first, last;
     const char *caller;
-} k_literalMessages[] = {
-    {120, "mission/hyperspace: a craft jumps"},
-    {121, "the buoy prompt"},
-    {141, "hud/hud_message.cpp: a numbered craft reports"},
-    {142, "hud/hud_message.cpp: a craft reports"},
-    {181, "hud/hud_message.cpp: a numbered craft reports in"},
-    {182, "hud/hud_message.cpp: a craft reports in"},
+};
+const IdRange k_literalMessages[] = {
+    {141, 142, "hud/hud_message.cpp: a craft reports, numbered or not"},
+    {181, 182, "hud/hud_message.cpp: a craft reports in, numbered or not"},
+    {0, 0, "flight/flight_update.cpp"},
+    {1, 1, "flight/flight_update.cpp"},
+    {2, 2, "flight/flight_update.cpp"},
+    {9, 9, "flight/flight_actions.cpp"},
+    {93, 93,
+     "hud/mfd_command_menu.cpp, flight/flight_timers.cpp, flight/flight_actions.cpp, hangar/hangar_service.cpp"},
+    {109, 109, "flight/flight_update.cpp"},
+    {113, 113, "mission/player_radio.cpp"},
+    {116, 116, "mission/player_radio.cpp"},
+    {120, 120, "mission/player_radio.cpp"},
+    {121, 121, "combat/collision_player.cpp"},
+    {124, 124, "combat/projectile.cpp"},
+    {131, 131, "flight/flight_actions.cpp"},
+    {134, 134, "flight/flight_steering.cpp, hangar/hangar_launch.cpp"},
+    {139, 139, "flight/flight_actions.cpp"},
+    {140, 140, "flight/flight_actions.cpp"},
+    {154, 154, "flight/flight_actions_common.cpp"},
+    {266, 266, "flight/flight_timers.cpp"},
+    {267, 267, "flight/flight_timers.cpp"},
+    {268, 268, "flight/flight_timers.cpp"},
+    {272, 272, "hangar/hangar_menu.cpp, hangar/hangar.cpp"},
+    {285, 285, "combat/collision.cpp"},
+    {286, 286, "audio/fsfx_loops.cpp"},
+    {290, 290, "flight/flight_actions_common.cpp"},
+    {291, 291, "flight/flight_actions.cpp"},
+    {292, 292, "flight/flight_actions.cpp"},
+    {293, 293, "flight/flight_actions.cpp"},
+    {296, 296, "flight/flight_confirm.cpp"},
+    {298, 298, "hud/mfd_command_menu.cpp"},
+    {320, 320, "flight/flight_actions.cpp"},
+    {329, 329, "flight/flight_confirm.cpp"},
+    {334, 334, "mission/player_radio.cpp"},
+    {342, 342, "mission/player_radio.cpp"},
+    {343, 343, "mission/player_radio.cpp"},
+    {353, 353, "mission/player_radio.cpp"},
+    {363, 363, "mission/player_radio.cpp"},
+    {366, 366, "flight/flight_actions.cpp"},
+    {367, 367, "flight/flight_actions.cpp"},
+    {370, 370, "combat/damage.cpp"},
+    {385, 385, "flight/flight_actions.cpp"},
+    {386, 386, "flight/flight_actions.cpp"},
+    {400, 400, "combat/collision_player.cpp"},
+    {451, 451, "ai/paiorder.cpp"},
+    {454, 454, "flight/flight_actions.cpp"},
+    {461, 461, "flight/flight_actions.cpp"},
+    {462, 462, "combat/laser.cpp"},
+    {463, 463, "combat/damage.cpp"},
+    {464, 464, "flight/flight_actions.cpp"},
+    {468, 468, "flight/flight_actions_common.cpp"},
+    {469, 469, "flight/flight_actions.cpp"},
+    {472, 472, "flight/flight_actions_common.cpp"},
+    {474, 474, "mission/player_participation.cpp, flight/flight_confirm.cpp"},
+    {475, 475, "mission/player_participation.cpp"},
+    {476, 476, "mission/player_participation.cpp"},
+    {477, 477, "mission/player_participation.cpp"},
+    {478, 478, "flight/flight_actions_common.cpp"},
+    {481, 481, "ai/paiorder.cpp"},
+    {492, 492, "mission/player_participation.cpp"},
+    {493, 493, "mission/player_participation.cpp"},
+    {494, 494, "flight/flight_update.cpp"},
+    {512, 512, "hangar/yard_race.cpp"},
+    {518, 518, "hangar/yard_race.cpp"},
+    {523, 523, "mission/player_views.cpp, flight/flight_actions.cpp"},
+    {524, 524, "mission/player_views.cpp"},
+    {525, 525, "flight/flight_actions.cpp"},
+    {526, 526, "mission/player_views.cpp"},
+    {527, 527, "mission/player_views.cpp"},
+    {528, 528, "flight/flight_actions.cpp"},
+    {536, 536, "combat/damage.cpp"},
+    // Numbers a caller adds to a first message.
+    {3, 3, "flight/flight_actions.cpp: 3 + the selected laser system (the demo craft have one)"},
+    {5, 8, "flight/flight_actions.cpp: 4 + the laser fire mode"},
+    {10, 11, "flight/flight_actions.cpp: 10 + the convergence mode"},
+    {78, 82, "flight/flight_actions.cpp: 78 + the laser recharge rate"},
+    {94, 94, "message 93's second argument"},
+    {99, 108, "message 93's first argument: the system's name"},
+    {109, 112, "flight/flight_update.cpp: 109 + the detail preset"},
+    {15, 25, "flight/flight_actions.cpp: 15 + the warhead's kind"},
+    {83, 87, "flight/flight_actions.cpp: 83 + the shield recharge rate"},
+    {88, 92, "flight/flight_actions.cpp: 88 + the beam recharge rate"},
+    {302, 305, "flight/flight_actions.cpp: 301 + the beam's kind, on a target"},
+    {308, 311, "flight/flight_actions.cpp: 307 + the beam's kind, the beam off"},
+    {314, 317, "flight/flight_actions.cpp: 313 + the beam's kind, without a target"},
+    {456, 459, "flight/flight_actions.cpp: 456 + the countermeasure kind, none left"},
+    {494, 495, "flight/flight_update.cpp: 494 + the system messages' setting"},
 };
 
 std::string read_file(const std::string &path)
@@ -103,6 +186,7 @@ class DataCompleteness : public ::testing::Test {
     }
     void TearDown() override
     {
+        FrontendString_UnloadTable();
         pai_ResetPlanReports();
         pai_ResetPlans();
         SpriteResource_FreeGroups();
@@ -171,19 +255,17 @@ TEST_F(DataCompleteness, EveryFlightTypeHasItsRowAndItsModelOrSprite)
     for (const auto &[type, why] : types) {
         SCOPED_TRACE("object type " + std::to_string(type) + ", " + why);
         const ModelTypeEntry &e = g_modelTypeTable[type];
-        if (is_known_gap(type)) {
-            EXPECT_EQ(e.kind_flags, 0) << "the type has data now: take it off k_knownGaps";
-            continue;
-        }
         ASSERT_NE(e.kind_flags, 0) << "no row in model_types.txt";
         if (e.kind_flags & MODEL_KIND_TEXTURE) {
             EXPECT_GT(SpriteResource_GetGroupSpriteCount(e.list), 0) << "no sprites in group " << e.list;
             continue;
         }
         if (!(e.kind_flags & MODEL_KIND_OPT)) continue;
-        ASSERT_NE(e.model_def, 0xFFFF) << "no model definition";
-        const ModelDef &d = g_modelDefs[e.model_def];
-        EXPECT_TRUE(d.hull_strength > 0 || d.shield_strength > 0) << "definition " << e.model_def << " has no hull";
+        if (!is_projectile(type)) {
+            ASSERT_NE(e.model_def, 0xFFFF) << "no model definition";
+            const ModelDef &d = g_modelDefs[e.model_def];
+            EXPECT_TRUE(d.hull_strength > 0 || d.shield_strength > 0) << "definition " << e.model_def << " has no hull";
+        }
         if (e.list_flags & MODEL_LIST_NAMED) {
             const std::string file = list_model_file(e.list, e.line);
             ASSERT_FALSE(file.empty()) << "no line " << e.line << " in craft list " << e.list;
@@ -209,10 +291,66 @@ TEST_F(DataCompleteness, FlyingCraftHaveEngineStrengthAndTurnFigures)
     EXPECT_GE(checked, 4);
 }
 
-// Every line of the sound lists the demo's flights load names a sound in both quality folders.
+// The sound lists the flight loads (flight/fe_disk_io.cpp: FeDiskIo_LoadFlightSfxBanks), the
+// folders their sounds are read from (both quality folders, or the wave folder itself) and the
+// sound slot of each list's first line.
+const struct {
+    FeDiskIoFile list;
+    int quality_folders;
+    int32_t first_slot;
+} k_soundLists[] = {
+    {FEDISKIO_FILE_SFX_BLAST, 1, 4},  {FEDISKIO_FILE_SFX_HANGAR, 1, 139},  {FEDISKIO_FILE_SFX_HANGAR_VOICE, 0, 2618},
+    {FEDISKIO_FILE_SFX_YARD, 1, 172}, {FEDISKIO_FILE_SFX_STATION, 1, 161},
+};
+
+// The sound slots the flight, the HUD, the hangar, the station and the course play from those
+// lists, first to last, with their callers.
+const IdRange k_playedSounds[] = {
+    {33, 33, "hangar/yard_race.cpp"},
+    {58, 59, "hangar/hangar_launch.cpp, flight/flight_timers.cpp"},
+    {61, 78,
+     "combat/projectile.cpp, flight/flight_actions.cpp, audio/fsfx_loops.cpp: the cockpit's beeps, warnings and tones"},
+    {79, 88, "flight/flight_actions.cpp: the beams' sounds and loops"},
+    {94, 112, "audio/fsfx_loops.cpp: the engine loops and the fly-bys"},
+    {113, 114, "audio/fsfx_loops.cpp: the linked object's loop"},
+    {116, 117, "mission/player_radio.cpp: the hyperspace jump"},
+    {119, 128, "flight/flight_actions.cpp, hangar/yard_race.cpp: the cockpit's and the radio's sounds"},
+    {131, 132, "hangar/hangar_launch.cpp, hangar/hangar_traffic.cpp"},
+    {137, 137, "hangar/hangar_service.cpp"},
+    {139, 150, "hangar/hangar_launch.cpp, hangar/hangar_traffic.cpp: the launch, the robots and the traffic"},
+    {151, 160, "hangar/hangar.cpp: the hangar's ambient noises"},
+    {161, 171, "mission/tarnhold*.cpp: the battle station"},
+    {172, 192, "hangar/yard.cpp, hangar/yard_machinery.cpp, hangar/yard_race.cpp: the course's machinery"},
+    {194, 194, "hangar/yard_race.cpp: the delivery"},
+    {203, 212, "hangar/yard_race.cpp: the course's voices"},
+    {214, 216, "hangar/yard_race.cpp: the course's voices"},
+    {2618, 2637, "hangar/hangar_launch.cpp, hangar/hangar_menu.cpp, hangar/hangar_service.cpp: the crew"},
+    {2639, 2640, "hangar/hangar_ready.cpp: the hull and evacuation warnings"},
+    {2643, 2644, "hangar/hangar_launch.cpp"},
+};
+
+// The slot each line of the lists fills and the sound it names.
+std::vector<std::pair<int32_t, std::string>> listed_sounds()
+{
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (const auto &l : k_soundLists) {
+        KelvoVfsFile *f = File_Open(KELVO_VFS_ROOT_GAME_DATA, g_feDiskIoFileNames[l.list], "rb");
+        if (!f) continue;
+        char line[256];
+        for (int32_t slot = l.first_slot; File_ReadLine(f, line, sizeof line); slot++) {
+            line[strcspn(line, "\r\n")] = 0;
+            char name[32];
+            if (fsfx_ParseSfxListLine(line, name, sizeof name, nullptr, nullptr)) out.push_back({slot, name});
+        }
+        File_Close(f);
+    }
+    return out;
+}
+
+// Every line of the sound lists the demo's flights load names a sound in the folders it is read from.
 TEST_F(DataCompleteness, TheSoundListsTheFlightLoadsResolve)
 {
-    for (const FeDiskIoFile list : {FEDISKIO_FILE_SFX_BLAST, FEDISKIO_FILE_SFX_HANGAR, FEDISKIO_FILE_SFX_STATION}) {
+    for (const auto &[list, quality_folders, first_slot] : k_soundLists) {
         SCOPED_TRACE(g_feDiskIoFileNames[list]);
         KelvoVfsFile *f = File_Open(KELVO_VFS_ROOT_GAME_DATA, g_feDiskIoFileNames[list], "rb");
         ASSERT_NE(f, nullptr) << "no sound list";
@@ -223,13 +361,29 @@ TEST_F(DataCompleteness, TheSoundListsTheFlightLoadsResolve)
             char name[32];
             if (!fsfx_ParseSfxListLine(line, name, sizeof name, nullptr, nullptr)) continue;
             lines++;
-            for (const FeDiskIoFile folder : {FEDISKIO_FILE_SFX_HIGH_RES, FEDISKIO_FILE_SFX_LOW_RES}) {
+            const FeDiskIoFile both[] = {FEDISKIO_FILE_SFX_HIGH_RES, FEDISKIO_FILE_SFX_LOW_RES};
+            const FeDiskIoFile own[] = {FEDISKIO_FILE_SFX_FOLDER};
+            for (const FeDiskIoFile folder : quality_folders ? std::vector<FeDiskIoFile>(both, both + 2)
+                                                             : std::vector<FeDiskIoFile>(own, own + 1)) {
                 const std::string wave = std::string(g_feDiskIoFileNames[folder]) + name + ".wav";
                 EXPECT_EQ(File_Exists(KELVO_VFS_ROOT_GAME_DATA, wave.c_str()), 1) << "no sound " << wave;
             }
         }
         File_Close(f);
         EXPECT_GT(lines, 0) << "an empty sound list";
+    }
+}
+
+// Every sound slot the code plays from the base lists has a line in the demo's lists.
+TEST_F(DataCompleteness, EverySoundSlotTheCodePlaysHasASound)
+{
+    std::set<int32_t> filled;
+    for (const auto &[slot, name] : listed_sounds()) filled.insert(slot);
+    ASSERT_FALSE(filled.empty()) << "no sound list";
+    for (const auto &p : k_playedSounds) {
+        SCOPED_TRACE(p.caller);
+        for (int32_t slot = p.first; slot <= p.last; slot++)
+            EXPECT_EQ(filled.count(slot), 1u) << "no sound in slot " << slot;
     }
 }
 
@@ -252,8 +406,66 @@ TEST_F(DataCompleteness, EveryPlanHasAReportMessageTheTextsHold)
     }
     for (const auto &m : k_literalMessages) {
         SCOPED_TRACE(m.caller);
-        ASSERT_NE(g_strInFlightMessages[m.id], nullptr);
-        EXPECT_STRNE(g_strInFlightMessages[m.id], "") << "in-flight message " << m.id << " is empty";
+        for (int32_t id = m.first; id <= m.last; id++) {
+            ASSERT_LT(id, IN_FLIGHT_MESSAGE_COUNT);
+            EXPECT_TRUE(g_strInFlightMessages[id] && g_strInFlightMessages[id][0])
+                << "in-flight message " << id << " is missing or empty";
+        }
+    }
+}
+
+// The family room's close-ups (rooms/family_room.cpp): the room, the monitor and the medal case
+// behind them, the standing trophies, every trophy picture of its table, each score-ladder level's
+// rank (levels 0 to 8, flight/fe_disk_io_results.cpp: advance_ladders) and the medal case's
+// pieces of every battle medal and crescent level it shows, which the medal list names.
+TEST_F(DataCompleteness, TheFamilyRoomHasEveryCloseUpItOpens)
+{
+    std::vector<std::string> pictures = {"frontres\\family\\familyroom.bmp", "frontres\\family\\monitor.bmp",
+                                         "frontres\\medals\\medback.bmp", "frontres\\medals\\ambervane.bmp",
+                                         "frontres\\medals\\cologne.bmp"};
+    for (int32_t id = 0; id < FAMILY_TROPHY_MISSIONS; id++)
+        if (g_familyTrophyClickable[id] && g_familyTrophyPictures[id])
+            pictures.push_back(std::string("frontres\\medals\\") + g_familyTrophyPictures[id]);
+    for (int32_t rank = 0; rank <= 8; rank++)
+        pictures.push_back("frontres\\medals\\rankzoom" + std::to_string(rank) + ".bmp");
+    for (const std::string &p : pictures) {
+        // A picture may come as its run-length copy beside it, as the image loader takes it.
+        char cbm[520];
+        ASSERT_EQ(FrontImage_CbmFileName(p.c_str(), cbm, sizeof cbm), 1);
+        EXPECT_TRUE(File_Exists(KELVO_VFS_ROOT_GAME_DATA, p.c_str()) || File_Exists(KELVO_VFS_ROOT_GAME_DATA, cbm))
+            << "no picture " << p;
+    }
+    FrontendMedals_LoadTable();
+    ASSERT_GT(g_medalCount, 0) << "no battle medal in the medal table";
+    std::vector<std::string> pieces;
+    for (int32_t j = 0; j < g_medalCount && j < FAMILY_BATTLE_ZOOM_SLOTS; j++)
+        pieces.push_back("battlezoom" + std::to_string(j));
+    for (int32_t k = 0; k < FAMILY_VANTREL_SPRITES; k++) pieces.push_back("vantrelzoom" + std::to_string(k));
+    std::istringstream list(read_file(folder_ + "/FRONTRES/MEDALS/MEDALS.LST"));
+    std::set<std::string> listed;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string file, name;
+        if (!(words >> file >> name)) continue;
+        if (File_Exists(KELVO_VFS_ROOT_GAME_DATA, file.c_str())) listed.insert(name);
+    }
+    for (const std::string &piece : pieces) EXPECT_EQ(listed.count(piece), 1u) << "no picture for " << piece;
+    // The close-ups' titles and labels: the rank titles (888 + the ladder level), a trophy's
+    // (1026 + its mission), the medal case's (1025), the two standing trophies' (1077, 1078), the
+    // battle medals' (941 + the medal) and the crescents' (934 + the crescent level, 1 to 6: the
+    // case shows none at level 0).
+    ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
+    FrontendString_LoadTable("fronttxt.txt");
+    ASSERT_GT(g_uiStringCount, 0) << "no front-end strings";
+    std::vector<int32_t> strings = {1025, 1077, 1078};
+    for (int32_t rank = 0; rank <= 8; rank++) strings.push_back(888 + rank);
+    for (int32_t id = 0; id < FAMILY_TROPHY_MISSIONS; id++)
+        if (g_familyTrophyClickable[id]) strings.push_back(1026 + id);
+    for (int32_t j = 0; j < g_medalCount && j < FAMILY_BATTLE_ZOOM_SLOTS; j++) strings.push_back(941 + j);
+    for (int32_t level = 1; level <= FAMILY_VANTREL_SPRITES; level++) strings.push_back(934 + level);
+    for (int32_t id : strings) {
+        const char *t = FrontendString_Get(id);
+        EXPECT_TRUE(t[0] && strcmp(t, "No text.") != 0) << "front-end string " << id << " is missing or empty";
     }
 }
 

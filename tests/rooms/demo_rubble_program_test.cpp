@@ -4,6 +4,9 @@
 // Vigil, looking at it, while the corvette is destroyed, and backs off out of the blast's reach
 // just before the hull goes up: the corvette breaks into rubble drawn in its hull texture, which
 // flies apart on screen. VELMORA_RUBBLE_SHOT=<prefix> keeps the pictures as <prefix>_<n>.ppm.
+// In a second flight the fighter, held still and looking into empty space, selects its warheads
+// and fires one: the warhead's model is drawn as it flies away.
+#include <SDL3/SDL_scancode.h>
 #include <SDL3/SDL_timer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,11 +18,13 @@
 #include "flight/flight.h"
 #include "frontend/frontend_screen.h"
 #include "gamedata/model/model_mesh.h"
+#include "gamedata/model/model_type.h"
 #include "gamedata/pilot.h"
 #include "hangar/hangar.h"
 #include "host/flight_task.h"
 #include "host/main.h"
 #include "mission/object.h"
+#include "platform/input.h"
 #include "platform/kelvo.h"
 #include "support/program_walk.h"
 #include "support/rubble_watch.h"
@@ -160,6 +165,127 @@ TEST(DemoRubbleProgram, TheDestroyedCorvetteFliesApartInRubbleOnScreen)
                   0.001)
             << "nothing moves between pictures " << k - 1 << " and " << k;
     EXPECT_EQ(run.log().Count("fatal"), 0) << errors;
+}
+
+// The warhead launch: the fighter held far above where it flew at the start, out of everyone's way,
+// looking up and a little ahead into empty space; 'w' until the warheads are selected, two pictures of the still view,
+// then the fire button until a warhead of the player's is in flight, and a picture a few frames later.
+enum { HOLD_AT = 10, ABOVE = 60000, WARHEAD_BY = 600, STILL = 20, AFTER_LAUNCH = 3, WARHEAD_PICTURES = 3 };
+struct WarheadWalk {
+    velmora_test::WalkSteps steps;
+    int flight_frames;
+    int32_t at[3], look[3];
+    int selected_at;                                   // the flight frame the warheads were selected, 0 not yet
+    int32_t warhead;                                   // its slot, -1 none yet
+    int launched_at;                                   // the flight frame it was first seen
+    uint16_t type;                                     // its object type
+    int model_loaded;                                  // the type had a model loaded
+    std::vector<uint32_t> pictures[WARHEAD_PICTURES];  // still, still, after the launch
+    int width, height;
+};
+WarheadWalk warhead_walk;
+
+// The player's own warhead in flight, or -1.
+int32_t PlayersWarhead()
+{
+    const int32_t craft = g_players[g_localPlayer & 7].craftSlot & 0xFFFF;
+    for (int32_t s = g_projectileObjectSlotStart; s < g_projectileObjectSlotEnd && s < g_objectTableSlotCount; s++) {
+        const ObjectSlot *o = &g_objectTable[s];
+        if (o->objectType < 286 || o->objectType > 296 || !o->mobileObject) continue;
+        if (o->mobileObject->ownerSlot == craft) return s;
+    }
+    return -1;
+}
+
+void LookAtWarhead(int k)
+{
+    WarheadWalk &w = warhead_walk;
+    if (display->CaptureWindow(&w.pictures[k], &w.width, &w.height))
+        velmora_test::KeepWalkPicture("VELMORA_WARHEAD_SHOT", k, w.pictures[k], w.width, w.height);
+}
+
+void WarheadFlyFrame(KelvoInputState *in, int f)
+{
+    WarheadWalk &w = warhead_walk;
+    ObjectSlot *o = Object_LiveSlot(g_players[g_localPlayer & 7].craftSlot);
+    if (!o || f < HOLD_AT) return;
+    if (f == HOLD_AT) {
+        w.at[0] = o->worldX, w.at[1] = o->worldY, w.at[2] = o->worldZ + ABOVE;
+        const int16_t *forward = o->mobileObject->axes[OBJECT_AXIS_FORWARD];
+        for (int i = 0; i < 3; ++i) w.look[i] = w.at[i] + (int32_t)(forward[i] * 1000 / 32768);
+        w.look[2] += 4000;
+    }
+    velmora_test::HoldLocalCraftAt(w.at, w.look);
+    const PlayerRecord *p = &g_players[g_localPlayer & 7];
+    if (f >= WARHEAD_BY) return velmora_test::LeaveWalkFlight();
+    if (!w.selected_at) {
+        if (p->warheadMode)
+            w.selected_at = f;
+        else if (f % 4 == 0)
+            velmora_test::PressKey(in, SDL_SCANCODE_W);
+        return;
+    }
+    if (f < w.selected_at + STILL) return;
+    if (w.warhead < 0) {
+        w.warhead = PlayersWarhead();
+        if (w.warhead < 0) {
+            in->buttons_held = 1u << 0;
+            return;
+        }
+        w.launched_at = f;
+        w.type = g_objectTable[w.warhead].objectType;
+        w.model_loaded = g_loadedModels[w.type] != 0;
+    }
+    if (f > w.launched_at + AFTER_LAUNCH + 2) velmora_test::LeaveWalkFlight();
+}
+
+void WarheadWalkFrame(KelvoInputState *in)
+{
+    WarheadWalk &w = warhead_walk;
+    const int flying = QorFlightTask_IsActive() && velmora_test::WalkFlightFlies();
+    if (flying && w.selected_at && w.flight_frames == w.selected_at + STILL - 6) LookAtWarhead(0);
+    if (flying && w.selected_at && w.flight_frames == w.selected_at + STILL - 2) LookAtWarhead(1);
+    if (flying && w.launched_at && w.flight_frames == w.launched_at + AFTER_LAUNCH) LookAtWarhead(2);
+    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&w.steps, in);
+    in->frame_number++;
+    if (stage == velmora_test::WALK_FLIGHT && flying) WarheadFlyFrame(in, ++w.flight_frames);
+    if (stage != velmora_test::WALK_FRONT_END) return;
+    velmora_test::ChooseClassicView(in, &w.steps.classic_pressed);
+    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &w.steps);
+}
+
+// Pixels that differ between two pictures in the view's middle, around the cross-hair, where a
+// warhead fired ahead flies.
+int ChangedInMiddle(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int width, int height)
+{
+    if (a.empty() || a.size() != b.size() || a.size() != (size_t)width * (size_t)height) return -1;
+    int n = 0;
+    for (int y = height / 4; y < height * 3 / 4; y++)
+        for (int x = width / 4; x < width * 3 / 4; x++) n += a[(size_t)y * width + x] != b[(size_t)y * width + x];
+    return n;
+}
+
+TEST(DemoRubbleProgram, AWarheadFiredInFlightIsDrawnAsItFliesAway)
+{
+    velmora_test::ProgramWalk run;
+    ASSERT_TRUE(run.ok()) << run.error();
+    display = &run.display();
+    warhead_walk = WarheadWalk{};
+    warhead_walk.warhead = -1;
+    const int code = run.Run(WarheadWalkFrame, &warhead_walk.steps, MAX_FRAMES);
+    display = nullptr;
+    const WarheadWalk &w = warhead_walk;
+    EXPECT_EQ(code, 0) << run.errors();
+    ASSERT_TRUE(run.EndedWithinFrames(w.steps, std::to_string(w.flight_frames) + " flight frames"));
+    ASSERT_TRUE(w.steps.launched) << "the launch never started the flight";
+    ASSERT_GT(w.selected_at, 0) << "'w' never selected the warheads";
+    ASSERT_GE(w.warhead, 0) << "the fire button launched no warhead by flight frame " << WARHEAD_BY;
+    EXPECT_TRUE(w.model_loaded) << "no model loaded for warhead type " << w.type;
+    const int still = ChangedInMiddle(w.pictures[0], w.pictures[1], w.width, w.height);
+    const int launched = ChangedInMiddle(w.pictures[1], w.pictures[2], w.width, w.height);
+    ASSERT_GE(still, 0) << "a picture was not taken";
+    EXPECT_GT(launched, still + 1000) << "the view's middle changed in " << launched << " pixels after the launch of a "
+                                      << w.type << ", " << still << " while it stood still";
 }
 
 }  // namespace

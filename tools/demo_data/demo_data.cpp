@@ -144,6 +144,10 @@ int main(int argc, char **argv)
         "FlightModels\\StationFocus.opt\r\nFlightModels\\StationCoreRoom.opt\r\nFlightModels\\StationProp.opt\r\n"
         "FlightModels\\StationBeam.opt\r\nFlightModels\\StationJunction.opt\r\nFlightModels\\StationEnd.opt\r\n"
         "FlightModels\\StationCore.opt\r\n";
+    // Then the warheads, lines 22-25: the missile, the torpedo, the heavy rocket and the space bomb.
+    equipment +=
+        "FlightModels\\Missile.opt\r\nFlightModels\\Torpedo.opt\r\nFlightModels\\Rocket.opt\r\n"
+        "FlightModels\\SpaceBomb.opt\r\n";
     ok &= formats::WriteText(root, "FLIGHTMODELS/EQUIPMENT0.LST", equipment);
     ok &= formats::WriteFile(root, "NEWPAL.ACT", flight_palette());
     ok &= formats::WriteFile(root, "MICRO48.FNT", FlightFontDemo_MicroFont(66, 8));

@@ -314,9 +314,19 @@ std::string FamilyRoomDemo_Write(const std::string &root, int *ok, std::string *
                               ArtCanvas_Bmp(close_up(bottle({120, 60, 160, 255}, 20, 40), 5, {120, 60, 160, 255})));
     *ok &= formats::WriteFile(root, "FRONTRES/MEDALS/AMBERVANE.BMP",
                               ArtCanvas_Bmp(close_up(bottle({230, 150, 40, 255}, 26, 52), 4, k_amber)));
-    for (int rank = 0; rank < 3; ++rank) {
-        ArtCanvas bars = ArtCanvas_Make(40, 30, k_clear);
-        for (int k = 0; k <= rank; ++k) ArtCanvas_Fill(bars, 4, 4 + 9 * k, 32, 5, k_gold);
+    // The missions with a trophy of their own: each close-up shows that mission's medal.
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 10, 13, 18, 23, 26, 29, 31, 37, 40, 43, 44, 48}) {
+        char name[64];
+        snprintf(name, sizeof name, "FRONTRES/MEDALS/TROPHY%02d.BMP", id);
+        *ok &= formats::WriteFile(
+            root, name, ArtCanvas_Bmp(close_up(medal_canvas(24, 32, ribbon_of(id), k_gold), 5, ribbon_of(id))));
+    }
+    // The jacket's rank, one for each score-ladder level 0 to 8: one to three bars, and above
+    // the third level a pip for each three levels.
+    for (int rank = 0; rank <= 8; ++rank) {
+        ArtCanvas bars = ArtCanvas_Make(rank < 3 ? 40 : 52, 30, k_clear);
+        for (int k = 0; k <= rank % 3; ++k) ArtCanvas_Fill(bars, 4, 4 + 9 * k, 32, 5, k_gold);
+        for (int k = 0; k < rank / 3; ++k) ArtCanvas_Disc(bars, 45, 6 + 9 * k, 3, k_white);
         *ok &= formats::WriteFile(root, "FRONTRES/MEDALS/RANKZOOM" + std::to_string(rank) + ".BMP",
                                   ArtCanvas_Bmp(close_up(bars, 6, {62, 78, 58, 255})));
     }

@@ -1,9 +1,9 @@
 // The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
 // raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
-// Bastion station and the Drum container, the course's shuttle and Botrix, twelve rubble pieces and the obstacle
-// course's parts, each mesh with a detailed and a coarse level of detail and a panel-line texture of its own colours;
-// the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards (the nose points along -y),
-// z up; one unit is one world unit.
+// Bastion station and the Drum container, the course's shuttle and Botrix, twelve rubble pieces, the warheads and the
+// obstacle course's parts, each mesh with a detailed and a coarse level of detail and a panel-line texture of its own
+// colours; the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards (the nose points
+// along -y), z up; one unit is one world unit.
 #include <math.h>
 #include <stdio.h>
 
@@ -504,6 +504,28 @@ Model rubble(int n)
     return m;
 }
 
+// A warhead in flight: a round body along y with a pointed nose, four tail fins and its motor's
+// glow. The four kinds differ in size and colour: the missile (size 0), the torpedo (1), the
+// heavy rocket (2) and the space bomb (3), whose glow the flight collects as the bomb's own.
+Model warhead(int kind)
+{
+    static const float lengths[4] = {60, 80, 110, 150}, radii[4] = {5, 7, 10, 16};
+    static const uint16_t bases[4] = {rgb565(200, 200, 205), rgb565(150, 160, 175), rgb565(120, 120, 110),
+                                      rgb565(80, 85, 90)};
+    static const uint16_t accents[4] = {rgb565(220, 60, 40), rgb565(60, 120, 230), rgb565(240, 180, 40),
+                                        rgb565(230, 90, 30)};
+    const float l = lengths[kind], r = radii[kind];
+    Model m = {{}, 9300 + (uint32_t)kind, bases[kind], accents[kind], 4 * l, 12000};
+    Mesh body = {1, {}, {}, {}, {}};
+    cylinder(body.faces, {0, l * 0.1f, 0}, 1, r, l * 0.8f, 6);
+    hull(body.faces, {0, -l * 0.4f, 0}, l * 0.2f, 0, 0, r, r);          // the nose, pointed ahead (-y)
+    box(body.faces, {0, l * 0.42f, 0}, r * 4.5f, l * 0.15f, r * 0.4f);  // the fins, across
+    box(body.faces, {0, l * 0.42f, 0}, r * 0.4f, l * 0.15f, r * 4.5f);  // and up
+    body.glows.push_back(glow({0, l * 0.5f + 1, 0}, r * 1.6f, 255, 200, 120));
+    m.meshes.push_back(body);
+    return m;
+}
+
 // The cockpit: a canopy frame around the eye (at the origin) and a dashboard below the view, so
 // the space ahead stays free.
 Model cockpit(void)
@@ -911,6 +933,10 @@ int OptDemo_Write(const std::string &root)
     for (int t = 376; t <= 405; ++t)
         ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + k_courseModelFiles[t - 376],
                                  write_model(course_part(t)));
+    // The warheads, lines 22-25 of the Equipment0 list.
+    const char *const warheads[4] = {"MISSILE.OPT", "TORPEDO.OPT", "ROCKET.OPT", "SPACEBOMB.OPT"};
+    for (int k = 0; k < 4; ++k)
+        ok &= formats::WriteFile(root, std::string("FLIGHTMODELS/") + warheads[k], write_model(warhead(k)));
     return ok;
 }
 

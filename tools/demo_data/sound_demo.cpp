@@ -301,6 +301,39 @@ const Named k_station[] = {
     {"thbeam", {EFFECT_BEAM_HUM, 1, 0}},
 };
 
+// The obstacle course's list, slots 172 to 195 in order, then its voices: Botrix's four
+// chirps; the compactor's four random clanks, its start, its two strokes and its release, the
+// crash of a caught craft and its running drone (a loop); the machinery's clang, the burn of the
+// smelting lasers, a falling block, the finish, the centrifuge's whoosh, a block's knock, the
+// course's alarm, the delivery and a spare beep. Slots 196 to 225 are the course voices.
+const Named k_yard[] = {
+    {"ydbot1", {EFFECT_BEEP, 1.6, 1}},    {"ydbot2", {EFFECT_BEEP, 1.9, 2}},     {"ydbot3", {EFFECT_BEEP, 1.3, 2}},
+    {"ydbot4", {EFFECT_BEEP, 2.2, 1}},    {"ydclank1", {EFFECT_CLANG, 1.4, 0}},  {"ydclank2", {EFFECT_CLANG, 1.2, 0}},
+    {"ydclank3", {EFFECT_CLANG, 1.0, 0}}, {"ydclank4", {EFFECT_CLANG, 0.9, 0}},  {"ydstart", {EFFECT_SERVO, 0.7, 0}},
+    {"ydstroke", {EFFECT_CLANG, 0.6, 0}}, {"ydstroke2", {EFFECT_CLANG, 0.5, 0}}, {"ydopen", {EFFECT_SERVO, 1.2, 0}},
+    {"ydcrush", {EFFECT_GROAN, 1.4, 0}},  {"ydcrash", {EFFECT_BOOM, 1.2, 0}},    {"yddrone", {EFFECT_HUM_LOOP, 1, 0}},
+    {"ydclang", {EFFECT_CLANG, 0.8, 0}},  {"ydburn", {EFFECT_HULL_HIT, 1, 0}},   {"ydfall", {EFFECT_BUMP, 0.8, 0}},
+    {"ydfinish", {EFFECT_CHIME, 1, 0}},   {"ydspin", {EFFECT_WHOOSH, 1, 0}},     {"ydknock", {EFFECT_BUMP, 1.2, 0}},
+    {"ydalarm", {EFFECT_BEEP, 0.6, 3}},   {"yddeliver", {EFFECT_CHIME, 1.3, 0}}, {"ydbeep", {EFFECT_BEEP, 1.0, 1}},
+};
+// The hangar's list after its first two lines (the launch's blast at 139, a laser at 140), slots
+// 141 to 160 in order: the arm's short swing; the walking robots' four steps; the traffic
+// craft's turn, its lift (a loop while it rises), its landing on the pad and its start; the
+// traffic craft's engine (a loop); then the ten ambient noises the hangar plays at random.
+const Named k_hangar[] = {
+    {"hgswing", {EFFECT_SERVO, 1.3, 0}},        {"hgstep1", {EFFECT_BUMP, 1.6, 0}}, {"hgstep2", {EFFECT_BUMP, 1.5, 0}},
+    {"hgstep3", {EFFECT_BUMP, 1.7, 0}},         {"hgstep4", {EFFECT_BUMP, 1.4, 0}}, {"hgturn", {EFFECT_SERVO, 0.8, 0}},
+    {"hglift", {EFFECT_HUM_LOOP, 1, 0}},        {"hgland", {EFFECT_CLANG, 0.7, 0}}, {"hgstart", {EFFECT_WHOOSH, 1, 0}},
+    {"hgengine", {EFFECT_ENGINE_LOOP, 1.2, 0}}, {"hgamb1", {EFFECT_CLANG, 1.5, 0}}, {"hgamb2", {EFFECT_SERVO, 0.9, 0}},
+    {"hgamb3", {EFFECT_BEEP, 0.9, 2}},          {"hgamb4", {EFFECT_CLANG, 1.1, 0}}, {"hgamb5", {EFFECT_RUSH, 1.2, 0}},
+    {"hgamb6", {EFFECT_BUMP, 0.9, 0}},          {"hgamb7", {EFFECT_SERVO, 1.6, 0}}, {"hgamb8", {EFFECT_CHIME, 0.8, 0}},
+    {"hgamb9", {EFFECT_CLICK, 1, 0}},           {"hgamb10", {EFFECT_BEEP, 1.4, 1}},
+};
+static_assert(sizeof k_hangar / sizeof k_hangar[0] == 20, "the hangar's slots 141-160");
+
+enum { YARD_FIRST_SLOT = 172, YARD_VOICES_FROM = 196, YARD_LAST_SLOT = 225, HANGAR_VOICES = 28 };
+static_assert(sizeof k_yard / sizeof k_yard[0] == YARD_VOICES_FROM - YARD_FIRST_SLOT, "the course's effect slots");
+
 // Slot 4 + i of the blast list. The flight plays: 4-20 weapons by projectile type, 22 the
 // countermeasure loop, 24 the big explosion, 25-33 small ones, 34 a burst, 40-49 hits and
 // bumps, 50-51 random-pitched blasts, 52-57 shield and hull hits, 59-78 the cockpit's beeps,
@@ -416,9 +449,39 @@ int WriteSoundDemo(const std::string &root)
     std::string blast = "laser 110 2000\n";
     for (int slot = 5; slot <= 138; slot++) blast += slot_sound(slot) + "\n";
     ok &= formats::WriteText(root, "WAVE/SFXBLASTNEW.LST", blast);
-    ok &= formats::WriteText(root, "WAVE/HANGARSFX.LST", "blast\nlaser\n");
+    std::string hangar = "blast\nlaser\n";
+    for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"})
+        for (const Named &s : k_hangar)
+            ok &= formats::WriteFile(
+                root, std::string(folder) + s.name + ".wav",
+                render(s.sound, folder[8] == 'H' && s.sound.kind != EFFECT_ENGINE_LOOP ? 22050 : 11025));
+    for (const Named &s : k_hangar) hangar += std::string(s.name) + "\n";
+    ok &= formats::WriteText(root, "WAVE/HANGARSFX.LST", hangar);
     std::string station;
     for (const Named &s : k_station) station += std::string(s.name) + "\n";
     ok &= formats::WriteText(root, "WAVE/THSFX.LST", station);
+    // The obstacle course's effects and voices, in both folders as the flight's.
+    std::string yard;
+    for (const char *folder : {"WAVE/FE_HIGH_RES/", "WAVE/FE_LOW_RES/"}) {
+        const int rate = folder[8] == 'H' ? 22050 : 11025;
+        for (const Named &s : k_yard)
+            ok &= formats::WriteFile(root, std::string(folder) + s.name + ".wav", render(s.sound, rate));
+        for (int slot = YARD_VOICES_FROM; slot <= YARD_LAST_SLOT; slot++)
+            ok &= formats::WriteFile(root, std::string(folder) + "ydvoice" + std::to_string(slot) + ".wav",
+                                     tone(280 + 4 * (slot - YARD_VOICES_FROM), rate));
+    }
+    for (const Named &s : k_yard) yard += std::string(s.name) + "\n";
+    for (int slot = YARD_VOICES_FROM; slot <= YARD_LAST_SLOT; slot++) yard += "ydvoice" + std::to_string(slot) + "\n";
+    ok &= formats::WriteText(root, "WAVE/YARDSFX.LST", yard);
+    // The hangar crew's voices and effects, slots 2618 to 2645: the flight reads their files from
+    // the wave folder itself, not from a quality folder.
+    std::string crew;
+    for (int n = 1; n <= HANGAR_VOICES; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "hvoice%02d", n);
+        ok &= formats::WriteFile(root, std::string("WAVE/") + name + ".wav", tone(320 + 6 * n, 22050));
+        crew += std::string(name) + "\n";
+    }
+    ok &= formats::WriteText(root, "WAVE/HANGARVOICESFX.LST", crew);
     return ok;
 }
