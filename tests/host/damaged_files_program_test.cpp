@@ -18,6 +18,7 @@
 #include "host/flight_task.h"
 #include "rooms/concourse.h"
 #include "rooms/film_room.h"
+#include "rooms/frontend_mission.h"
 #include "rooms/frontend_sidebar.h"
 #include "support/film_file.h"
 #include "support/film_walk.h"
@@ -44,6 +45,18 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage damage)
             bytes[(state >> 8) % bytes.size()] ^= 0xFF;
         }
     }
+    return bytes;
+}
+
+// The mission's 20 flipped bytes fall on its first message, whatever else the demo mission holds:
+// the message's index word and the start of its text. The rooms step over a message whose index
+// has no record, the flight refuses it, so the damage shows only once the flight loads.
+std::vector<uint8_t> FlippedInTheFirstMessage(std::vector<uint8_t> bytes)
+{
+    const size_t counts = 2, groups = (size_t)(bytes[counts] | bytes[counts + 1] << 8);
+    const size_t first = counts + 4 + (size_t)FM_HEADER_BYTES + groups * (size_t)FM_GROUP_BYTES;
+    if (bytes[counts + 2] == 0 && bytes[counts + 3] == 0) return Damaged(bytes, FLIPPED);  // no message
+    for (size_t i = first; i < first + 20 && i < bytes.size(); ++i) bytes[i] ^= 0xFF;
     return bytes;
 }
 
@@ -117,7 +130,8 @@ TEST(DamagedFilesProgram, AMissionThatDoesNotLoadIsNamedOnTheScreen)
         velmora_test::ProgramWalk program;
         ASSERT_TRUE(program.ok()) << program.error();
         const std::string path = program.data().Join("MISSIONS/DEMO1.VYX");
-        const std::vector<uint8_t> broken = Damaged(velmora_test::ReadWholeFile(path), damage);
+        std::vector<uint8_t> broken = Damaged(velmora_test::ReadWholeFile(path), damage);
+        if (damage == FLIPPED) broken = FlippedInTheFirstMessage(velmora_test::ReadWholeFile(path));
         if (damage == FOLDER) {
             fs::remove(path);
             fs::create_directories(path);
