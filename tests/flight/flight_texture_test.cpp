@@ -328,4 +328,26 @@ TEST_F(TextureLoading, ShippedBurstAndRingTypesLoadTheirDemoFrames)
     g_missionHeader.missionKind = kind;
 }
 
+// The hyperspace tunnel, the one quad of the view inside hyperspace: a texture type that every
+// flight loads, whose frames (the demo's eight) the tunnel's clock steps through.
+TEST_F(TextureLoading, TheTunnelTypeLoadsItsFramesInEveryFlight)
+{
+    ASSERT_NO_FATAL_FAILURE(DemoData());
+    const uint8_t kind = g_missionHeader.missionKind;
+    g_useHardware3D = 1;
+    ModelTypeEntry *e = &g_modelTypeTable[238];
+    EXPECT_EQ(e->kind_flags & 0x06, 0x06) << "a texture type";
+    EXPECT_EQ(e->line, 8) << "its frame count";
+    for (const uint8_t mission_kind : {(uint8_t)0, (uint8_t)MISSION_KIND_BATTLE_STATION}) {
+        g_missionHeader.missionKind = mission_kind;
+        EXPECT_EQ(FeDiskIo_PassesTextureFilter(e), 1) << "mission kind " << (int)mission_kind;
+    }
+    g_missionHeader.missionKind = 0;
+    FeDiskIo_LoadTexturesForType(238);
+    EXPECT_NE(e->frames, nullptr);
+    EXPECT_EQ(e->line, 8) << "every frame of the sprite group";
+    FeDiskIo_FreeTexturesForType(238);
+    g_missionHeader.missionKind = kind;
+}
+
 }  // namespace
