@@ -140,8 +140,10 @@ function(velmora_add_test name folder)
       endif()
       add_test(NAME ${test_name}
         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine_run.sh ${VELMORA_WINE} $<TARGET_FILE:test_${name}> ${filter})
+      # A whole test program under Wine: on a loaded machine it takes many times its minute or
+      # two, so its limit, the only guard against a hang, is the walks' generous one.
       set_tests_properties(${test_name} PROPERTIES
-        LABELS "windows;${name};${ARG_LABELS}" TIMEOUT 300 FIXTURES_REQUIRED wine_prefix
+        LABELS "windows;${name};${ARG_LABELS}" TIMEOUT ${VELMORA_WALK_TIMEOUT} FIXTURES_REQUIRED wine_prefix
         ENVIRONMENT "${test_env}")
     endforeach()
     return()
