@@ -81,6 +81,7 @@ MissionListScreens.*:MissionLists.*:SetupSlots.*")
     net/two_machines_test.cpp        # two machines, each a forked child, over a socket pair
     # The rooms' walks of the whole program, each in a child on a private X display:
     rooms/concourse_program_test.cpp
+    rooms/debrief_kills_program_test.cpp
     rooms/demo_flight_controls_program_test.cpp
     rooms/demo_rubble_program_test.cpp
     rooms/demo_engine_figure_program_test.cpp
