@@ -272,8 +272,7 @@ static void load_wingman_list(const char *file, int32_t block)
     fsfx_LoadSfxList(path, FSFX_WINGMAN_VOICE_SLOT + FSFX_VOICE_BLOCK_LINES * block, g_fsfxWaveDir);
 }
 
-// The numbered set "SP1".."SP12" a name gives (1-12), or 0.
-static int numbered_set(const char *name)
+int32_t fsfx_NumberedVoiceSet(const char *name)
 {
     if ((name[0] != 'S' && name[0] != 's') || (name[1] != 'P' && name[1] != 'p')) return 0;
     int n = atoi(name + 2);
@@ -303,11 +302,20 @@ struct WingmanWalk {
     uint8_t named[13];  // numbered sets some group of the squadron names
 };
 
+void fsfx_WingmanListName(int32_t n, char *out, int32_t out_size)
+{
+    if (!out || out_size <= 0) return;
+    if (n == 0)
+        snprintf(out, (size_t)out_size, "KSP1.LST");
+    else
+        snprintf(out, (size_t)out_size, "RSPQOR%d.LST", (int)n);
+}
+
 static void give_generic_set(WingmanWalk *w)
 {
     char file[32];
     if (g_localPlayer >= 0 && g_players[g_localPlayer].iff == 1) {
-        snprintf(file, sizeof file, "KSP1.LST");
+        fsfx_WingmanListName(0, file, sizeof file);
     } else {
         int pick = 0;
         for (int i = 0; i < 12; i++) {
@@ -316,7 +324,7 @@ static void give_generic_set(WingmanWalk *w)
         }
         w->used[pick] = 1;
         w->cursor = pick % 12;
-        snprintf(file, sizeof file, "RSPQOR%d.LST", pick);
+        fsfx_WingmanListName(pick, file, sizeof file);
     }
     int voice = g_gameConfig.voice_pilot;
     if (voice == 2 || (voice == 1 && (w->block & 1))) load_wingman_list(file, w->block);
@@ -338,7 +346,7 @@ static void load_wingmen(void)
         const FlightGroup *fg = &g_missionFlightGroups[g];
         if (fg->unitTag != squadron) continue;
         int c = character_set(fg->text3581);
-        int n = c == 3 ? 10 : numbered_set(fg->text3581);
+        int n = c == 3 ? 10 : fsfx_NumberedVoiceSet(fg->text3581);
         if (n) w.named[n] = 1;
     }
     voice_category_filter = 1;
@@ -346,7 +354,7 @@ static void load_wingmen(void)
         const FlightGroup *fg = &g_missionFlightGroups[g];
         if (fg->unitTag != squadron) continue;
         int c = character_set(fg->text3581);
-        int n = c == 3 ? 10 : c < 0 ? numbered_set(fg->text3581) : 0;
+        int n = c == 3 ? 10 : c < 0 ? fsfx_NumberedVoiceSet(fg->text3581) : 0;
         int craft = fg->craftCount;
         if (c >= 0 || n) {
             int entry = c >= 0 && c < 3 ? c : c == 3 ? 3 : 3 + n;
@@ -355,7 +363,7 @@ static void load_wingmen(void)
                 load_wingman_list(g_fsfxCharacterVoiceSets[c].list, w.block);
             else {
                 char file[32];
-                snprintf(file, sizeof file, "Rspqor%d.lst", n);
+                fsfx_WingmanListName(n, file, sizeof file);
                 load_wingman_list(file, w.block);
             }
             g_fsfxMissionVoiceFgSlots[entry] = (uint16_t)g;
@@ -372,6 +380,8 @@ static void load_wingmen(void)
 
 static int voice_set_table_read;
 
+int32_t fsfx_OfficerListIndex(uint8_t voice_byte) { return voice_byte <= 2 ? voice_byte : voice_byte == 8 ? 3 : -1; }
+
 void fsfx_LoadMissionVoiceSfx(void)
 {
     g_fsfxEnemyWarheadAttackCalloutPlayed = 0;
@@ -383,8 +393,7 @@ void fsfx_LoadMissionVoiceSfx(void)
     if (g_gameConfig.voice_special && fsfx_MissionVoiceListPath(g_currentMissionFile, path, sizeof path))
         fsfx_LoadSfxList(path, FSFX_MISSION_VOICE_SLOT, g_fsfxWaveDir);
     if (g_gameConfig.voice_tactical_officer && !g_obstacleCourseModeActive) {
-        uint8_t officer = g_missionHeader.voiceFlag;
-        int list = officer <= 2 ? officer : officer == 8 ? 3 : -1;
+        const int32_t list = fsfx_OfficerListIndex(g_missionHeader.voiceFlag);
         if (list >= 0 && g_fsfxOfficerLists[list][0]) {
             snprintf(path, sizeof path, "%s%s", g_fsfxWaveDir, g_fsfxOfficerLists[list]);
             fsfx_LoadSfxList(path, FSFX_OFFICER_SLOT, g_fsfxWaveDir);

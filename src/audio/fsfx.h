@@ -54,6 +54,14 @@ int32_t fsfx_ParseSfxListLine(const char *line, char *name, int32_t name_size, i
 int32_t fsfx_LoadSfxList(const char *list_path, int32_t first_slot, const char *wave_folder);
 // The mission's voice list, the officer's list and one voice block per wingman.
 void fsfx_LoadMissionVoiceSfx(void);
+// The officer's list (0-3 in g_fsfxOfficerLists) a mission's officer byte chooses; -1 for none.
+int32_t fsfx_OfficerListIndex(uint8_t voice_byte);
+// The list file, in the wave folder, of wingman voice set n: 1-12 the numbered sets (a squadron's
+// craft without a set of their own take one of them at random), 0 the set every wingman of a
+// player on side 1 takes.
+void fsfx_WingmanListName(int32_t n, char *out, int32_t out_size);
+// The numbered set "SP1".."SP12" a flight group's voice name gives (1-12), or 0.
+int32_t fsfx_NumberedVoiceSet(const char *name);
 // "wave\MissionVoice\" + the mission file after its first backslash with its extension (after the
 // last '.') replaced by "lst"; 0 when the name has no extension or does not fit.
 int32_t fsfx_MissionVoiceListPath(const char *mission_file, char *out, int32_t out_size);

@@ -22,6 +22,10 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/model_preview.h"
+#include "rooms/room_strings.h"
+
+// The front-end strings this room reads by number.
+enum { BRIEFING_MAP_STRINGS(ROOM_STRING_NAME) };
 
 uint32_t g_briefingMapMinorGridColor;
 uint32_t g_briefingMapMajorGridColor;
@@ -51,7 +55,6 @@ enum {
     PANEL_FULL_STEP = 500,
     STATION_ANIM_X = 188,
     STATION_ANIM_Y = 88,
-    PAGE_STRING = 528,
 };
 
 static const char STATION_ANIM[] = "thbrief";

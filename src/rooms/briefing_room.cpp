@@ -35,7 +35,11 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/model_preview.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { BRIEFING_ROOM_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_briefingRoomState;
 int32_t g_briefingRoomStateFrameCounter;
@@ -66,12 +70,6 @@ enum {
 
     FONT_TEXT = 12,
     FONT_SQUADRON = 15,
-    STRING_OOB = 933,
-    STRING_OOB_FAMILY = 934,
-    STRING_TEXT_HEADING = 912,
-    STRING_TEXT_HEADING_FAMILY = 913,
-    STRING_SQUADRON_FIRST = 727,
-    STRING_BRIEFING_BUTTON = 358,
     BUTTON_BRIEFING = 240,
 
     OOB_ROW_TOP = 20,

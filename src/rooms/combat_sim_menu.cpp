@@ -21,18 +21,17 @@
 #include "rooms/concourse.h"
 #include "rooms/film_room.h"
 #include "rooms/frontend_net.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { COMBAT_SIM_MENU_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_combatSimMenuPendingTransition;
 uint32_t g_combatSimMenuTranslucentFillColor;
 
 enum {
     FONT_LABEL = 15,
-    STRING_SINGLE = 334,
-    STRING_MULTI = 335,
-    STRING_DOOR = 693,
-    STRING_LEAVE = 884,
-    STRING_FILM_ROOM = 1210,
     MULTI_LAST_FRAME = 34,
     SINGLE_LAST_FRAME = 35,
     FAMILY_LAST_MISSION = 6,

@@ -39,8 +39,12 @@
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
 #include "rooms/mission_briefing.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
+
+// The front-end strings this room reads by number.
+enum { CONCOURSE_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_concoursePlanetGroupId;
 int32_t g_concourseStarX[CONCOURSE_STARS];
@@ -65,12 +69,6 @@ enum {
     MUSIC_NETWORK = 1240,
     FONT_LABEL = 15,
     GLYPH_FADE_FRAMES = 15,
-    STRING_OBSTACLE_DOOR = 879,
-    STRING_COMBAT_DOOR = 880,
-    STRING_TOUR_DOOR = 881,
-    STRING_ROBOT = 882,
-    STRING_TECH_DOOR = 883,
-    STRING_FILM_DOOR = 1210,
 };
 
 static const char *const CONCOURSE_LIST = "frontres\\concourse\\concourse.lst";
@@ -704,7 +702,6 @@ static void handle_hotspots(int32_t frame_counter)
 enum { PILOT_WAITING, PILOT_READY, PILOT_LEAVE };
 static int s_leave_asked;
 static const char k_leave_question[] = "Leave the game?";
-enum { STRING_YES = 410, STRING_NO = 20 };
 
 // PILOT_READY once the pilot has a name; the name prompt runs until then.
 static int ensure_pilot(int *just_named)

@@ -38,7 +38,11 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { FAMILY_ROOM_STRINGS(ROOM_STRING_NAME) };
 
 FrontendFamilyAwardText g_frontendFamilyAwardTexts[FAMILY_AWARD_TEXTS];
 int32_t g_frontendFamilyAwardTextCount;
@@ -83,23 +87,6 @@ enum {
     MONITOR_FRAMES_LIGHT = 24,
     KEY_SKIP = 'w',
     AWARD_LINE_BYTES = 2048,
-    STRING_MONITOR = 6,
-    STRING_RATING_TITLES = 22,
-    STRING_BACK = 109,
-    STRING_DOOR_CONCOURSE = 726,
-    STRING_PAGE_TOUR = 727,
-    STRING_PAGE_FAMILY = 728,
-    STRING_PAGE_COMBAT = 729,
-    STRING_DOOR_COMBAT_SIM = 880,
-    STRING_DOOR_BRIEFING = 886,
-    STRING_RANK_TITLES = 888,
-    STRING_PAGE_EMAIL = 907,
-    STRING_VANTREL = 934,  // + the crescent level
-    STRING_BATTLE_MEDALS = 941,
-    STRING_MEDAL_CASE = 1025,
-    STRING_TROPHIES = 1026,  // + mission id
-    STRING_AMBERVANE = 1077,
-    STRING_COLOGNE = 1078,
     BUTTON_MEDAL_CASE = 28,
     BUTTON_JACKET = 29,
     BUTTON_AMBERVANE = 31,

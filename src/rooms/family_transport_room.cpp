@@ -14,7 +14,11 @@
 #include "gamedata/ship_list.h"
 #include "gamedata/string_table.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { FAMILY_TRANSPORT_ROOM_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_statsSharedKills[2];
 int32_t g_statsAssists[2];
@@ -43,9 +47,6 @@ enum {
     CODE_VALUE = 1,
     CODE_LABEL = 2,
     CODE_TITLE = 6,
-    STRING_RATING_TITLES = 22,
-    STRING_RANK_TITLES = 888,
-    STRING_SQUADRONS = 727,
 };
 
 // ---- The record

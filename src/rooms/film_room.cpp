@@ -28,6 +28,10 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
+
+// The front-end strings this room reads by number.
+enum { FILM_ROOM_STRINGS(ROOM_STRING_NAME) };
 
 FrontendFileList *g_filmRoomFilmList;
 int32_t g_filmRoomSelectedFilmIndex;
@@ -40,16 +44,6 @@ enum {
     USER_ROOT = 1,
     FONT_LABEL = 10,
     FONT_LIST = 12,
-    STRING_TITLE = 1206,
-    STRING_BACK = 739,
-    STRING_PLAY = 1205,
-    STRING_LOAD = 870,
-    STRING_DELETE = 1021,
-    STRING_DELETE_1 = 1207,
-    STRING_DELETE_2 = 1208,
-    STRING_DELETE_3 = 1209,
-    STRING_YES = 410,
-    STRING_NO = 20,
     BUTTON_BACK = 240,
     BUTTON_PLAY = 241,
     BUTTON_LOAD = 20,

@@ -34,7 +34,11 @@
 #include "rooms/mission_briefing.h"
 #include "rooms/mission_debrief.h"
 #include "rooms/mission_debrief_room.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { FLIGHT_HANDOVER_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_frontendFlightPendingLaunch;
 PilotRecord g_pilotDataSnapshot;
@@ -48,15 +52,6 @@ int32_t g_frontendQuickStartLaunchFlag;
 int32_t g_frontendReturnMusicState;
 int (*g_frontendFlightStartTask)(const char *command_line, const char *film_path) = QorFlightTask_Init;
 
-constexpr int32_t STRING_GET_READY = 108;
-constexpr int32_t STRING_FILM = 1204;
-constexpr int32_t STRING_SKIRMISH = 694;
-constexpr int32_t STRING_GOAL_HEADING = 1173;
-constexpr int32_t STRING_GOAL_KIND = 1171;
-constexpr int32_t STRING_GOAL_TEXT = 1174;
-constexpr int32_t STRING_GOAL_ALL = 1177;
-constexpr int32_t STRING_TEAM_GOAL = 949;
-constexpr int32_t STRING_TEAM = 120;
 constexpr int32_t FONT_TEXT = 10;
 constexpr int32_t BRIEFING_ROW_FIRST_Y = 90;
 constexpr int32_t BRIEFING_ROW_STEP = 42;

@@ -20,7 +20,11 @@
 #include "host/runtime/file_io.h"
 #include "host/runtime/memory.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { FRONTEND_EMAIL_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_medalValues[FRONTEND_MEDALS];
 int32_t g_medalCount;
@@ -240,10 +244,6 @@ enum {
     BUTTON_SUBJECT = 21,
     BUTTON_DATE = 22,
     BUTTON_STATUS = 23,
-    STRING_SENDER = 908,
-    STRING_SUBJECT = 909,
-    STRING_DATE = 910,
-    STRING_STATUS_TIP = 911,
     DATE_STRING_BASE = 5068,
 };
 

@@ -17,6 +17,10 @@
 #include "options/game_config.h"
 #include "platform/log.h"
 #include "rooms/frontend_net.h"
+#include "rooms/room_strings.h"
+
+// The front-end strings this room reads by number.
+enum { FRONTEND_MISSION_STRINGS(ROOM_STRING_NAME) };
 
 static_assert((int)FM_IMAGE_BYTES == (int)FRONTEND_MISSION_BYTES, "the boot loading allocates the whole image");
 
@@ -30,7 +34,6 @@ char g_briefingTexts[FM_BRIEFING_STRINGS][FM_BRIEFING_TEXT_BYTES];
 enum {
     SKIRMISH_GROUPS = 16,
     SKIRMISH_KIND = 4,
-    STRING_FIRST_TEAM_NAME = 840,
 };
 
 static const char *const LOG_CHANNEL = "qor.frontend";

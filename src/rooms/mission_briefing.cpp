@@ -33,8 +33,12 @@
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/model_preview.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
+
+// The front-end strings this room reads by number.
+enum { MISSION_BRIEFING_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_missionBriefingTextViewActive;
 int32_t g_missionBriefingPendingExitAction;
@@ -55,7 +59,6 @@ enum {
     MODE_SKIRMISH = 3,
     MODE_TOUR = 4,
     MISSION_KIND_FAMILY = 7,
-    STRING_TEAM_PREFIX = 110,
     MAP_VIEW_X0 = 64,
     MAP_VIEW_Y0 = 81,
     MAP_VIEW_X1 = 573,

@@ -24,7 +24,11 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_debrief.h"
 #include "rooms/mission_debrief_room.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
+
+// The front-end strings this room reads by number.
+enum { MISSION_DEBRIEF_PAGES_STRINGS(ROOM_STRING_NAME) };
 
 int32_t g_debriefMissionOverviewRowCount, g_debriefMissionOverviewScrollOffset;
 int32_t g_debriefStatsTotalRows, g_debriefStatsScrollOffset, g_debriefStatsPageNeedsRebuild;
@@ -50,8 +54,6 @@ enum {
     TEAM_PAIR_B = 20,
     TEAM_COUNT = 24,
     CLOCK_LIMIT = 200000,
-    STRING_RATING_NAMES = 54,
-    STRING_PLACES = 208,
     LOGO_X = 313,
 };
 

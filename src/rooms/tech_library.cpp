@@ -1,4 +1,5 @@
 #include "rooms/tech_library.h"
+#include "rooms/room_strings.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -28,6 +29,9 @@
 #include "rooms/model_preview.h"
 #include "rooms/rooms.h"
 
+// The front-end strings this room reads by number.
+enum { TECH_LIBRARY_STRINGS(ROOM_STRING_NAME) };
+
 TechLibraryView g_techLibraryView;
 int32_t g_techLibrarySelectedShipListIdx;
 int32_t g_techLibraryModelLoadCountdown;
@@ -40,10 +44,6 @@ enum {
     FONT_TITLE = 12,
     RIGHT_BAR_PANEL = 1,
     BUTTON_BACK = 240,
-    STRING_LOADING = 730,
-    STRING_BACK = 693,
-    STRING_CLASS_NAMES = 379,   // + model class
-    STRING_NUMBER_WORDS = 404,  // + number
 };
 
 static const char LEFT_BAR_SPRITE[] = "leftbar5";

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -27,13 +28,17 @@
 #include "gamedata/model/model_def.h"
 #include "gamedata/model/model_type.h"
 #include "gamedata/object_type.h"
+#include "gamedata/ship_list.h"
 #include "gamedata/sprite_resource.h"
 #include "gamedata/string_table.h"
 #include "host/runtime/file_io.h"
+#include "mission/mission.h"
 #include "mission/object.h"
 #include "platform/kelvo.h"
 #include "rooms/family_transport_room.h"
 #include "rooms/frontend_email.h"
+#include "rooms/room_strings.h"
+#include "rooms/tech_library.h"
 #include "support/scratch_dir.h"
 #include "support/shipped_type_data.h"
 #include "support/test_support.h"
@@ -466,6 +471,162 @@ TEST_F(DataCompleteness, TheFamilyRoomHasEveryCloseUpItOpens)
     for (int32_t id : strings) {
         const char *t = FrontendString_Get(id);
         EXPECT_TRUE(t[0] && strcmp(t, "No text.") != 0) << "front-end string " << id << " is missing or empty";
+    }
+}
+
+// The rooms' lists of the front-end strings they read by number (rooms/room_strings.h), each
+// with the room that reads it.
+struct RoomString {
+    const char *name;
+    int32_t first, count;
+};
+#define ROOM_STRING_ROW(name, first, count) {#name, first, count},
+const struct {
+    const char *room;
+    std::vector<RoomString> strings;
+} k_roomStrings[] = {
+    {"rooms/briefing_map.cpp", {BRIEFING_MAP_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/briefing_room.cpp", {BRIEFING_ROOM_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/combat_sim_menu.cpp", {COMBAT_SIM_MENU_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/concourse.cpp", {CONCOURSE_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/family_room.cpp", {FAMILY_ROOM_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/family_transport_room.cpp", {FAMILY_TRANSPORT_ROOM_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/film_room.cpp", {FILM_ROOM_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/flight_handover.cpp", {FLIGHT_HANDOVER_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/frontend_email.cpp", {FRONTEND_EMAIL_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/frontend_mission.cpp", {FRONTEND_MISSION_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/mission_briefing.cpp", {MISSION_BRIEFING_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/mission_debrief_pages.cpp", {MISSION_DEBRIEF_PAGES_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/tech_library.cpp", {TECH_LIBRARY_STRINGS(ROOM_STRING_ROW)}},
+};
+#undef ROOM_STRING_ROW
+
+int32_t room_string(const char *room, const char *name)
+{
+    for (const auto &r : k_roomStrings)
+        for (const RoomString &s : r.strings)
+            if (strcmp(r.room, room) == 0 && strcmp(s.name, name) == 0) return s.first;
+    return -1;
+}
+
+// Every front-end string the rooms read by number is in the demo's front-end texts: the rooms'
+// lists, and the tech library's class name and gun-count words of every craft of the ship list,
+// which its figures give.
+TEST_F(DataCompleteness, EveryFrontEndStringTheRoomsReadIsInTheDemoTexts)
+{
+    ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
+    FrontendString_LoadTable("fronttxt.txt");
+    ASSERT_GT(g_uiStringCount, 0) << "no front-end strings";
+    std::vector<std::pair<int32_t, std::string>> strings;
+    for (const auto &r : k_roomStrings)
+        for (const RoomString &s : r.strings)
+            for (int32_t k = 0; k < s.count; k++)
+                strings.push_back({s.first + k, std::string(r.room) + ": " + s.name + " + " + std::to_string(k)});
+    const int32_t classes = room_string("rooms/tech_library.cpp", "STRING_CLASS_NAMES");
+    const int32_t numbers = room_string("rooms/tech_library.cpp", "STRING_NUMBER_WORDS");
+    ASSERT_GE(classes, 0);
+    ASSERT_GE(numbers, 0);
+    ASSERT_EQ(ShipList_Load(), 1);
+    int32_t craft = 0;
+    for (int32_t i = 1; i < g_shipCount; i++) {
+        CraftTechStats s = {};
+        s.craftType = g_shipList[i].type;
+        if (!BuildCraftTechStats(&s)) continue;
+        const std::string what = std::string("rooms/tech_library.cpp: ") + g_shipList[i].name;
+        strings.push_back({classes + s.modelClass, what + "'s class"});
+        strings.push_back({numbers + s.primaryGuns, what + "'s guns"});
+        strings.push_back({numbers + s.secondaryGuns, what + "'s second guns"});
+        craft++;
+    }
+    ShipList_Free();
+    EXPECT_GE(craft, 4) << "the tech library's figures of the demo craft";
+    for (const auto &[id, why] : strings) {
+        const char *t = FrontendString_Get(id);
+        EXPECT_TRUE(t[0] && strcmp(t, "No text.") != 0) << "front-end string " << id << " (" << why << ") is missing";
+    }
+}
+
+// The names a voice list gives its lines, in order; empty when the list is not in the demo data.
+std::vector<std::string> voice_list_lines(const std::string &path)
+{
+    std::vector<std::string> names;
+    KelvoVfsFile *f = File_Open(KELVO_VFS_ROOT_GAME_DATA, path.c_str(), "rb");
+    if (!f) return names;
+    char line[256];
+    while (File_ReadLine(f, line, sizeof line)) {
+        line[strcspn(line, "\r\n")] = 0;
+        char name[64];
+        if (fsfx_ParseSfxListLine(line, name, sizeof name, nullptr, nullptr)) names.push_back(name);
+    }
+    File_Close(f);
+    return names;
+}
+
+// The voice lists each demo mission makes the flight load with the shipped voice settings
+// (audio/fsfx.cpp: fsfx_LoadMissionVoiceSfx): its own list, when the data has one; the tactical
+// officer's list its officer byte chooses; and for a player's flight group of a squadron, the
+// lists the squadron's craft take: the set a group names, or one of the numbered sets (set 0 on
+// the fleet's side). Each list is in the wave folder and every sound it names is there too.
+TEST_F(DataCompleteness, TheVoiceListsTheMissionsNameResolve)
+{
+    const std::string resources = velmora_test::BinaryDir() + "/resources";
+    const std::string kept = KelvoVfs_GetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES);
+    ASSERT_TRUE(KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, resources.c_str()));
+    const int sets = fsfx_LoadVoiceSetTable("audio/voice_sets.txt");
+    KelvoVfs_SetRoot(Kelvo_GetVfs(), KELVO_VFS_ROOT_RESOURCES, kept.c_str());
+    ASSERT_EQ(sets, 1) << "the shipped voice-set table";
+    std::vector<std::pair<std::string, std::string>> lists;  // the list, and the mission that loads it
+    int32_t missions = 0;
+    for (const char *folder : {"MISSIONS", "MELEE"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder_ + "/" + folder)) {
+            const std::string file = entry.path().filename().string();
+            if (entry.path().extension() != ".VYX") continue;
+            const std::string mission = std::string(folder) + "\\" + file;
+            ASSERT_EQ(Mission_LoadFile(mission.c_str()), 1) << mission;
+            missions++;
+            char own[300];
+            if (fsfx_MissionVoiceListPath(mission.c_str(), own, sizeof own) &&
+                File_Exists(KELVO_VFS_ROOT_GAME_DATA, own))
+                lists.push_back({own, mission + ": its own voices"});
+            const int32_t officer = fsfx_OfficerListIndex(g_missionHeader.voiceFlag);
+            if (officer >= 0)
+                lists.push_back({std::string(g_fsfxWaveDir) + g_fsfxOfficerLists[officer], mission + ": the officer"});
+            const int32_t groups = Mission_FlightGroupCount();
+            for (int32_t p = 0; p < groups; p++) {
+                const FlightGroup &player = g_missionFlightGroups[p];
+                if (!player.playerNumber || !player.unitTag) continue;
+                for (int32_t g = 0; g < groups; g++) {
+                    const FlightGroup &wing = g_missionFlightGroups[g];
+                    if (wing.unitTag != player.unitTag) continue;
+                    const std::string why = mission + ": " + wing.name + "'s voices";
+                    for (const FsfxVoiceSetName &c : g_fsfxCharacterVoiceSets)
+                        if (c.name[0] && strcasecmp(c.name, wing.text3581) == 0)
+                            lists.push_back({std::string(g_fsfxWaveDir) + c.list, why});
+                    char name[32];
+                    if (const int32_t n = fsfx_NumberedVoiceSet(wing.text3581)) {
+                        fsfx_WingmanListName(n, name, sizeof name);
+                        lists.push_back({std::string(g_fsfxWaveDir) + name, why});
+                    }
+                    for (int32_t n = player.iff == 1 ? 0 : 1; n <= (player.iff == 1 ? 0 : 12); n++) {
+                        fsfx_WingmanListName(n, name, sizeof name);
+                        lists.push_back({std::string(g_fsfxWaveDir) + name, why});
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(missions, 5) << "the demo's tour and melee missions";
+    ASSERT_FALSE(lists.empty());
+    std::set<std::string> checked;
+    for (const auto &[list, why] : lists) {
+        if (!checked.insert(list).second) continue;
+        SCOPED_TRACE(why);
+        const std::vector<std::string> lines = voice_list_lines(list);
+        ASSERT_FALSE(lines.empty()) << "no voice list " << list;
+        for (const std::string &n : std::set<std::string>(lines.begin(), lines.end())) {
+            const std::string wave = std::string(g_fsfxWaveDir) + n + (n.find('.') == std::string::npos ? ".wav" : "");
+            EXPECT_EQ(File_Exists(KELVO_VFS_ROOT_GAME_DATA, wave.c_str()), 1) << "no sound " << wave << " of " << list;
+        }
     }
 }
 

@@ -1210,14 +1210,26 @@ int WriteGameTextDemo(const std::string &root)
         {947, "Star of Drakmoor"}};
     const char *const ratings[] = {"Cadet", "Flight officer", "Lieutenant", "Captain", "Commander", "Ace"};
     const char *const places[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
-    const char *const teams[] = {"Fleet", "Raiders", "Traders", "Outlaws"};
+    const char *const teams[] = {"Fleet",    "Raiders", "Traders",    "Outlaws",
+                                 "Pilgrims", "Miners",  "Hired guns", "Patrol"};
     auto put_front = [&front](int n, const std::string &text) {
         while ((int)front.size() <= n + 1) front.push_back("");
         front[(size_t)n + 1] = text;
     };
     for (int i = 0; i < 6; ++i) put_front(22 + i, ratings[i]), put_front(54 + i, ratings[i]);
+    // The debriefing names a player's rating from 0 to 24 (the family room's first titles share
+    // their numbers with other texts past the sixth).
+    for (int i = 6; i < 25; ++i) put_front(54 + i, "Ace grade " + std::to_string(i - 4));
     for (int i = 0; i < 8; ++i) put_front(208 + i, places[i]);
-    for (int i = 0; i < 4; ++i) put_front(840 + i, teams[i]);
+    for (int i = 0; i < 8; ++i) put_front(840 + i, teams[i]);
+    // The tech library's class names of the demo craft (379 + the type data's class) and its
+    // number words for the guns (404 + the count).
+    const struct {
+        int n;
+        const char *text;
+    } tech_words[] = {{379, "Starfighter"}, {381, "Freighter"}, {382, "Corvette"}, {384, "Station"}, {388, "Container"},
+                      {405, "One"},         {406, "Two"},       {407, "Three"},    {408, "Four"}};
+    for (const auto &t : tech_words) put_front(t.n, t.text);
     put_front(727, "Alpha squadron");
     // The skirmish generator's texts: the slot roles, the hyperspace buoys and a primary's cargo.
     const char *const roles[] = {"Patrol", "Fighter sweep", "Primary assault", "Escort",

@@ -332,6 +332,9 @@ const Named k_hangar[] = {
 static_assert(sizeof k_hangar / sizeof k_hangar[0] == 20, "the hangar's slots 141-160");
 
 enum { YARD_FIRST_SLOT = 172, YARD_VOICES_FROM = 196, YARD_LAST_SLOT = 225, HANGAR_VOICES = 28 };
+// The officer's list runs past the last line the flight has the officer speak (177, the
+// reinforcements' answer); a wingman's is one voice block.
+enum { OFFICER_LINES = 180, WINGMAN_LINES = 196 };
 static_assert(sizeof k_yard / sizeof k_yard[0] == YARD_VOICES_FROM - YARD_FIRST_SLOT, "the course's effect slots");
 
 // Slot 4 + i of the blast list. The flight plays: 4-20 weapons by projectile type, 22 the
@@ -483,5 +486,19 @@ int WriteSoundDemo(const std::string &root)
         crew += std::string(name) + "\n";
     }
     ok &= formats::WriteText(root, "WAVE/HANGARVOICESFX.LST", crew);
+    // The voice lists the missions make the flight load (audio/voice_sets.txt names them): the
+    // tactical officer's for the officer byte 0 that every demo mission has, and the wingman sets
+    // a squadron's craft take, set 0 for the fleet's side and the twelve numbered ones. Each is a
+    // whole block of lines, every line of a list in that speaker's own tone.
+    auto voice_list = [&](const std::string &list, const std::string &wave, int lines, double hz) {
+        ok &= formats::WriteFile(root, "WAVE/" + wave + ".WAV", tone(hz, 22050));
+        std::string text;
+        for (int n = 0; n < lines; n++) text += wave + "\n";
+        ok &= formats::WriteText(root, "WAVE/" + list, text);
+    };
+    voice_list("TACOFFICER0.LST", "TACOFFICER0", OFFICER_LINES, 240);
+    voice_list("KSP1.LST", "KSP1", WINGMAN_LINES, 300);
+    for (int n = 1; n <= 12; n++)
+        voice_list("RSPQOR" + std::to_string(n) + ".LST", "RSPQOR" + std::to_string(n), WINGMAN_LINES, 310 + 10 * n);
     return ok;
 }

@@ -1,0 +1,102 @@
+// The front-end strings each room reads by number, one list a room. A row is
+// X(name, first string, count): the name the room's code uses, the string's number, and how many
+// strings from it on the room reads (a title picked by a rating, a place or a level). A room
+// makes its names with `enum { <ROOM>_STRINGS(ROOM_STRING_NAME) };`, and the data check walks the
+// same lists, so a string a room reads by one of these names is always one the check looks for.
+#pragma once
+
+#define ROOM_STRING_NAME(name, first, count) name = (first),
+
+#define BRIEFING_MAP_STRINGS(X) X(PAGE_STRING, 528, 1)
+
+#define BRIEFING_ROOM_STRINGS(X)                                                        \
+    X(STRING_OOB, 933, 1)                                                               \
+    X(STRING_OOB_FAMILY, 934, 1)                                                        \
+    X(STRING_TEXT_HEADING, 912, 1)                                                      \
+    X(STRING_TEXT_HEADING_FAMILY, 913, 1)                                               \
+    X(STRING_SQUADRON_FIRST, 727, 1) /* + the mission's squadron byte: 0 in the demo */ \
+    X(STRING_BRIEFING_BUTTON, 358, 1)
+
+#define COMBAT_SIM_MENU_STRINGS(X) \
+    X(STRING_SINGLE, 334, 1)       \
+    X(STRING_MULTI, 335, 1)        \
+    X(STRING_DOOR, 693, 1)         \
+    X(STRING_LEAVE, 884, 1)        \
+    X(STRING_FILM_ROOM, 1210, 1)
+
+#define CONCOURSE_STRINGS(X)        \
+    X(STRING_OBSTACLE_DOOR, 879, 1) \
+    X(STRING_COMBAT_DOOR, 880, 1)   \
+    X(STRING_TOUR_DOOR, 881, 1)     \
+    X(STRING_ROBOT, 882, 1)         \
+    X(STRING_TECH_DOOR, 883, 1)     \
+    X(STRING_FILM_DOOR, 1210, 1)    \
+    X(STRING_YES, 410, 1)           \
+    X(STRING_NO, 20, 1)
+
+#define FAMILY_ROOM_STRINGS(X)                                                                      \
+    X(STRING_MONITOR, 6, 1)                                                                         \
+    X(STRING_RATING_TITLES, 22, 25) /* + the rating, 0 to 24 */                                     \
+    X(STRING_BACK, 109, 1)                                                                          \
+    X(STRING_DOOR_CONCOURSE, 726, 1)                                                                \
+    X(STRING_PAGE_TOUR, 727, 1)                                                                     \
+    X(STRING_PAGE_FAMILY, 728, 1)                                                                   \
+    X(STRING_PAGE_COMBAT, 729, 1)                                                                   \
+    X(STRING_DOOR_COMBAT_SIM, 880, 1)                                                               \
+    X(STRING_DOOR_BRIEFING, 886, 1)                                                                 \
+    X(STRING_RANK_TITLES, 888, 9) /* + the score ladder's level, 0 to 8 */                          \
+    X(STRING_PAGE_EMAIL, 907, 1)                                                                    \
+    X(STRING_VANTREL, 934, 7)       /* + the crescent level, 0 to 6 */                              \
+    X(STRING_BATTLE_MEDALS, 941, 7) /* + the medal: the demo's medal table has 7 */                 \
+    X(STRING_MEDAL_CASE, 1025, 1)                                                                   \
+    X(STRING_TROPHIES, 1026, 1) /* + the mission id: each trophy's is checked beside its picture */ \
+    X(STRING_AMBERVANE, 1077, 1)                                                                    \
+    X(STRING_COLOGNE, 1078, 1)
+
+#define FAMILY_TRANSPORT_ROOM_STRINGS(X)                     \
+    X(STRING_RATING_TITLES, 22, 25) /* + the rating */       \
+    X(STRING_RANK_TITLES, 888, 9)   /* + the ladder level */ \
+    X(STRING_SQUADRONS, 727, 1)     /* + the squadron byte */
+
+#define FILM_ROOM_STRINGS(X)    \
+    X(STRING_TITLE, 1206, 1)    \
+    X(STRING_BACK, 739, 1)      \
+    X(STRING_PLAY, 1205, 1)     \
+    X(STRING_LOAD, 870, 1)      \
+    X(STRING_DELETE, 1021, 1)   \
+    X(STRING_DELETE_1, 1207, 1) \
+    X(STRING_DELETE_2, 1208, 1) \
+    X(STRING_DELETE_3, 1209, 1) \
+    X(STRING_YES, 410, 1)       \
+    X(STRING_NO, 20, 1)
+
+#define FLIGHT_HANDOVER_STRINGS(X)                                     \
+    X(STRING_GET_READY, 108, 1)                                        \
+    X(STRING_FILM, 1204, 1)                                            \
+    X(STRING_SKIRMISH, 694, 1)                                         \
+    X(STRING_GOAL_HEADING, 1173, 1)                                    \
+    X(STRING_GOAL_KIND, 1171, 2) /* + the melee's goal type, 0 or 1 */ \
+    X(STRING_GOAL_TEXT, 1174, 2) /* + the goal type */                 \
+    X(STRING_GOAL_ALL, 1177, 1)                                        \
+    X(STRING_TEAM_GOAL, 949, 3) /* + a team's goal, 0 to 2 */          \
+    X(STRING_TEAM, 120, 1)
+
+#define FRONTEND_EMAIL_STRINGS(X) \
+    X(STRING_SENDER, 908, 1)      \
+    X(STRING_SUBJECT, 909, 1)     \
+    X(STRING_DATE, 910, 1)        \
+    X(STRING_STATUS_TIP, 911, 1)
+
+#define FRONTEND_MISSION_STRINGS(X) X(STRING_FIRST_TEAM_NAME, 840, 8) /* + the team, 0 to 7 */
+
+#define MISSION_BRIEFING_STRINGS(X) X(STRING_TEAM_PREFIX, 110, 1)
+
+#define MISSION_DEBRIEF_PAGES_STRINGS(X)              \
+    X(STRING_RATING_NAMES, 54, 25) /* + the rating */ \
+    X(STRING_PLACES, 208, 8)       /* + the team's place, 0 to 7 */
+
+#define TECH_LIBRARY_STRINGS(X)                                                           \
+    X(STRING_LOADING, 730, 1)                                                             \
+    X(STRING_BACK, 693, 1)                                                                \
+    X(STRING_CLASS_NAMES, 379, 1)  /* + the craft's class: the check adds each craft's */ \
+    X(STRING_NUMBER_WORDS, 404, 1) /* + a gun count: the check adds each craft's */
