@@ -47,7 +47,7 @@
     X(STRING_RANK_TITLES, 888, 9) /* + the score ladder's level, 0 to 8 */                          \
     X(STRING_PAGE_EMAIL, 907, 1)                                                                    \
     X(STRING_VANTREL, 934, 7)       /* + the crescent level, 0 to 6 */                              \
-    X(STRING_BATTLE_MEDALS, 941, 7) /* + the medal: the demo's medal table has 7 */                 \
+    X(STRING_BATTLE_MEDALS, 941, 1) /* + the medal: each medal's is checked beside its picture */   \
     X(STRING_MEDAL_CASE, 1025, 1)                                                                   \
     X(STRING_TROPHIES, 1026, 1) /* + the mission id: each trophy's is checked beside its picture */ \
     X(STRING_AMBERVANE, 1077, 1)                                                                    \

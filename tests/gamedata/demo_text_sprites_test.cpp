@@ -35,8 +35,8 @@ TEST(DemoData, TextsAndSpritesLoad)
     EXPECT_STREQ(FrontendString_Get(0), "Drakmoor");
     EXPECT_STREQ(FrontendString_Get(1), "Welcome aboard, pilot.");
     // Lines the demo gives no words are empty, never a table key; the words stand at their numbers.
-    EXPECT_STREQ(FrontendString_Get(69), "");
-    EXPECT_STREQ(FrontendString_Get(70), "");
+    EXPECT_STREQ(FrontendString_Get(80), "");
+    EXPECT_STREQ(FrontendString_Get(81), "");
     EXPECT_STREQ(FrontendString_Get(201), "Mission debriefing");
     EXPECT_STREQ(FrontendString_Get(410), "Okay");
     EXPECT_STREQ(FrontendString_Get(597), "Create pilot");
