@@ -6,6 +6,6 @@
 void main()
 {
     vec3 c = tonemap(hdr_input());
-    if (u.mode > 0.5) c = pow(c, vec3(1.0 / u.eotf_exponent));
+    if (encode_for_display) c = pow(c, vec3(1.0 / u.eotf_exponent));
     o_color = tinted(c * u.output_rgb_scale);
 }

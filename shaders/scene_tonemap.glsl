@@ -1,6 +1,12 @@
 // The present chain's tone mapping: the scene colour (times the caller's scale) plus the bloom
 // result, through ACES fitted (with its exposure) or AgX (base or punchy look), to display-linear
 // colour.
+//
+// Built with TONEMAP_FIXED, the operator (TONEMAP_OP: 0 ACES, 1 AgX base, 2 AgX punchy), the bloom
+// kernel (TONEMAP_BLOOM_TAPS: 1 or 4) and the display encoding (TONEMAP_ENCODE: 0 or 1) are fixed
+// when the shader is compiled, and the uniform's copies of them are not read. A software
+// rasterizer runs both sides of every branch on a uniform, so the unfixed shader pays for every
+// operator and kernel on each pixel; the fixed ones draw the same pixels for their settings.
 layout(location = 0) in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 layout(set = 2, binding = 0) uniform sampler2D u_scene;
@@ -23,6 +29,18 @@ layout(set = 3, binding = 0, std140) uniform Present {
     float agx_punchy_saturation;
     float scene_coverage;  // 1: the scene's alpha is how much of the output it covers
 } u;
+
+#ifdef TONEMAP_FIXED
+const bool one_bloom_tap = TONEMAP_BLOOM_TAPS == 1;
+const bool aces_operator = TONEMAP_OP == 0;
+const bool punchy_look = TONEMAP_OP == 2;
+const bool encode_for_display = TONEMAP_ENCODE == 1;
+#else
+#define one_bloom_tap (u.bloom_kernel < 0.5)
+#define aces_operator (u.tonemap_op < 0.5)
+#define punchy_look (u.agx_look > 0.5)
+#define encode_for_display (u.mode > 0.5)
+#endif
 
 vec3 aces_fitted(vec3 c)
 {
@@ -51,7 +69,7 @@ vec3 agx(vec3 c)
     vec3 v = inset * max(c, vec3(1e-10));
     v = (clamp(log2(v), min_ev, max_ev) - min_ev) / (max_ev - min_ev);
     v = clamp(agx_contrast(v), 0.0, 1.0);
-    if (u.agx_look > 0.5) {
+    if (punchy_look) {
         float luma = dot(v, vec3(0.2126, 0.7152, 0.0722));
         v = pow(v, vec3(u.agx_punchy_power));
         v = luma + u.agx_punchy_saturation * (v - luma);
@@ -63,25 +81,30 @@ vec3 agx(vec3 c)
 vec3 bloom_at(vec2 uv)
 {
     if (u.bloom_intensity <= 0.0) return vec3(0.0);
-    if (u.bloom_kernel < 0.5) return texture(u_bloom, uv).rgb;
+    if (one_bloom_tap) return texture(u_bloom, uv).rgb;
     vec2 t = vec2(u.texel_x2, u.texel_y2) * 0.25;
     return 0.25 * (texture(u_bloom, uv + vec2(-t.x, -t.y)).rgb + texture(u_bloom, uv + vec2(t.x, -t.y)).rgb +
                    texture(u_bloom, uv + vec2(-t.x, t.y)).rgb + texture(u_bloom, uv + vec2(t.x, t.y)).rgb);
 }
 
+// The scene texel, read once for its colour and its coverage.
+vec4 scene_texel;
+
 vec3 hdr_input()
 {
-    vec3 c = max(texture(u_scene, v_uv).rgb, vec3(0.0)) * u.scale;
+    scene_texel = texture(u_scene, v_uv);
+    vec3 c = max(scene_texel.rgb, vec3(0.0)) * u.scale;
     return c + bloom_at(v_uv) * u.bloom_intensity;
 }
 
-vec3 tonemap(vec3 c) { return u.tonemap_op < 0.5 ? aces_fitted(c * u.aces_exposure) : agx(c); }
+vec3 tonemap(vec3 c) { return aces_operator ? aces_fitted(c * u.aces_exposure) : agx(c); }
 
 // Premultiplied output: the tint's alpha covers the colour, and with scene coverage on, so does the
 // scene's own alpha (a picture over a transparent clear stays transparent around what it shows).
+// After hdr_input, which read the scene texel.
 vec4 tinted(vec3 c)
 {
     float a = u.tint.a;
-    if (u.scene_coverage > 0.5) a *= clamp(texture(u_scene, v_uv).a, 0.0, 1.0);
+    if (u.scene_coverage > 0.5) a *= clamp(scene_texel.a, 0.0, 1.0);
     return vec4(c * u.tint.rgb * a, a);
 }

@@ -1,5 +1,6 @@
 #include "scene/scene_present.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -118,6 +119,10 @@ static KelvoGraphicsPipeline *tonemap_pipeline(KelvoShader *vertex, KelvoShader 
 void KelvoScenePresentChain_Destroy(KelvoScenePresentChain *chain)
 {
     if (!chain) return;
+    for (int i = 0; i < KELVO_PRESENT_FIXED_SDR + KELVO_PRESENT_FIXED_HDR; ++i) {
+        Kelvo_DestroyGraphicsPipeline(chain->fixed[i]);
+        Kelvo_DestroyShader(chain->fixed_fragment[i]);
+    }
     Kelvo_DestroyGraphicsPipeline(chain->sdr);
     Kelvo_DestroyGraphicsPipeline(chain->hdr);
     Kelvo_DestroyShader(chain->vertex);
@@ -149,14 +154,34 @@ void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int3
     if (chain) chain->scene_coverage = on ? 1 : 0;
 }
 
+// The pipeline of the shader fixed to the settings and the mode, made on first use; null when it
+// cannot be made.
+static KelvoGraphicsPipeline *fixed_pipeline(KelvoScenePresentChain *chain, int hdr, float mode)
+{
+    const int op = settings.op ? 1 + settings.agx_look : 0, taps = settings.bloom_kernel ? 4 : 1;
+    const int encode = !hdr && mode > 0.5f;
+    const int index = hdr ? KELVO_PRESENT_FIXED_SDR + op * 2 + (taps == 4) : (op * 2 + (taps == 4)) * 2 + encode;
+    if (chain->fixed_tried[index]) return chain->fixed[index];
+    chain->fixed_tried[index] = 1;
+    char stem[64];
+    if (hdr)
+        snprintf(stem, sizeof stem, "scene_tonemap_hdr_o%d_b%d.frag", op, taps);
+    else
+        snprintf(stem, sizeof stem, "scene_tonemap_o%d_b%d_e%d.frag", op, taps, encode);
+    chain->fixed_fragment[index] = KelvoSceneInternal_CompileShader(stem, 1, 2, 1, 0);
+    chain->fixed[index] = tonemap_pipeline(chain->vertex, chain->fixed_fragment[index], chain->format);
+    return chain->fixed[index];
+}
+
 void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass *pass, KelvoTexture *scene_texture,
                                  KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity, int32_t width,
                                  int32_t height, float scale, const float *tint, float mode)
 {
     if (!chain || !pass || !scene_texture || !sampler) return;
     int hdr_on = Kelvo_OutputHdrEnabled();
-    KelvoGraphicsPipeline *pipeline =
-        hdr_on ? (chain->hdr ? chain->hdr : chain->sdr) : (chain->sdr ? chain->sdr : chain->hdr);
+    const int hdr = hdr_on ? chain->hdr != nullptr : chain->sdr == nullptr;
+    KelvoGraphicsPipeline *pipeline = chain->unfixed_only ? nullptr : fixed_pipeline(chain, hdr, mode);
+    if (!pipeline) pipeline = hdr ? chain->hdr : chain->sdr;
     Kelvo_BindGraphicsPipeline(pass, pipeline);
     Kelvo_BindTextureSampler(pass, 1, 0, scene_texture, sampler);
     Kelvo_BindTextureSampler(pass, 1, 1, bloom ? bloom : scene_texture, sampler);

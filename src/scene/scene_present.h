@@ -32,11 +32,20 @@ struct KelvoScenePresentUniform {
 };
 static_assert(sizeof(KelvoScenePresentUniform) == 80, "present uniform layout");
 
+// The tone-map shaders built for one operator and look (0 ACES, 1 AgX base, 2 AgX punchy), one
+// bloom kernel and, in SDR, one display encoding: 12 SDR and 6 HDR ones, each made on first use.
+enum { KELVO_PRESENT_FIXED_SDR = 12, KELVO_PRESENT_FIXED_HDR = 6 };
+
 struct KelvoScenePresentChain {
     KelvoTextureFormat format;
     KelvoShader *vertex, *sdr_fragment, *hdr_fragment;
     KelvoGraphicsPipeline *sdr, *hdr;
     int32_t scene_coverage;
+    // The fixed pipelines (null until used; a failed one is tried once and the unfixed one stands).
+    KelvoShader *fixed_fragment[KELVO_PRESENT_FIXED_SDR + KELVO_PRESENT_FIXED_HDR];
+    KelvoGraphicsPipeline *fixed[KELVO_PRESENT_FIXED_SDR + KELVO_PRESENT_FIXED_HDR];
+    uint8_t fixed_tried[KELVO_PRESENT_FIXED_SDR + KELVO_PRESENT_FIXED_HDR];
+    int32_t unfixed_only;  // 1: the unfixed pipelines alone, against which the fixed ones are checked
 };
 
 // ---- Process-wide settings ----

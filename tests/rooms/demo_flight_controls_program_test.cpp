@@ -317,8 +317,9 @@ struct FrameCostWalk {
     int held;
     int32_t at[3], look[3];
     double cpu_from;
+    velmora_test::ThreadCpuTimes threads_from;
     int presents, present_from;
-    double cpu[2];
+    double cpu[2], program_cpu[2], rasterizer_cpu[2];
     int presented[2], view[2];
     QorRemasterTemporalStats scale;  // the HD span's render and target sizes
     QorModernVideoOptions video;
@@ -341,9 +342,15 @@ void FrameCostFlight(KelvoInputState *in)
     }
     velmora_test::HoldLocalCraftAt(w.at, w.look);
     const int f = ++w.flight_frames;
-    auto start = [&] { w.cpu_from = velmora_test::ProcessCpuSeconds(), w.present_from = w.presents; };
+    auto start = [&] {
+        w.cpu_from = velmora_test::ProcessCpuSeconds(), w.present_from = w.presents;
+        w.threads_from = velmora_test::ReadThreadCpuTimes();
+    };
     auto stop = [&](int k) {
         w.cpu[k] = velmora_test::ProcessCpuSeconds() - w.cpu_from, w.presented[k] = w.presents - w.present_from;
+        const velmora_test::ThreadCpuTimes now = velmora_test::ReadThreadCpuTimes();
+        w.program_cpu[k] = velmora_test::CpuSecondsBetween(w.threads_from.program, now.program);
+        w.rasterizer_cpu[k] = velmora_test::CpuSecondsBetween(w.threads_from.rasterizer, now.rasterizer);
         w.view[k] = QorRemaster_ViewMode();
         if (!k) QorRemasterFlight_GetTemporalStats(&w.scale), QorRemaster_GetVideoOptions(&w.video);
     };
@@ -400,6 +407,11 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsUnderThreeClassicFrames
         "%.1f ms of processor time, ratio %.2f\n",
         chosen ? video : "software device's levels", v.ssao_quality, v.shadow_quality, v.fsr_upscaling, v.msaa,
         cost_walk.scale.render_width, cost_walk.scale.render_height, hd * 1e3, classic * 1e3, hd / classic);
+    printf("program threads: HD %.1f ms, classic %.1f ms; rasterizer: HD %.1f ms, classic %.1f ms\n",
+           cost_walk.program_cpu[0] / cost_walk.presented[0] * 1e3,
+           cost_walk.program_cpu[1] / cost_walk.presented[1] * 1e3,
+           cost_walk.rasterizer_cpu[0] / cost_walk.presented[0] * 1e3,
+           cost_walk.rasterizer_cpu[1] / cost_walk.presented[1] * 1e3);
     if (!chosen) {
         EXPECT_LE(hd, 3.0 * classic) << "the HD frame against the classic frame";
     }

@@ -71,12 +71,15 @@ class ScenePresent : public scene_test::SceneRender {
         textures.push_back(texture);
         return texture;
     }
-    // Presents `source` (with `bloom_texture` at `intensity`) into a new RGBA8 target; its bytes.
+    // Presents `source` (with `bloom_texture` at `intensity`) into a new RGBA8 target through `with`
+    // (the fixture's own chain when null); its bytes.
     std::vector<uint8_t> Present(KelvoTexture *source, int w, int h, KelvoTexture *bloom_texture = nullptr,
-                                 float intensity = 0.0f, KelvoCommandBuffer *cb = nullptr)
+                                 float intensity = 0.0f, KelvoCommandBuffer *cb = nullptr,
+                                 KelvoScenePresentChain *with = nullptr, const float *tint = nullptr, float mode = 1.0f)
     {
-        if (!chain) chain = KelvoScenePresentChain_Create(KELVO_TEXTURE_FORMAT_RGBA8);
-        EXPECT_NE(chain, nullptr);
+        if (!with && !chain) chain = KelvoScenePresentChain_Create(KELVO_TEXTURE_FORMAT_RGBA8);
+        if (!with) with = chain;
+        EXPECT_NE(with, nullptr);
         KelvoTexture *target = render_test::MakeTarget(w, h, KELVO_TEXTURE_FORMAT_RGBA8);
         targets.push_back(target);
         if (!cb) cb = Kelvo_AcquireCommandBuffer();
@@ -87,7 +90,7 @@ class ScenePresent : public scene_test::SceneRender {
         desc.viewport = {0, 0, w, h};
         KelvoRenderPass *pass = Kelvo_BeginRenderPass(&desc);
         EXPECT_NE(pass, nullptr);
-        KelvoScenePresentChain_Draw(chain, pass, source, sampler, bloom_texture, intensity, w, h, 1.0f, nullptr, 1.0f);
+        KelvoScenePresentChain_Draw(with, pass, source, sampler, bloom_texture, intensity, w, h, 1.0f, tint, mode);
         Kelvo_EndRenderPass(pass);
         EXPECT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
         return render_test::ReadBytes(target);
@@ -276,6 +279,55 @@ TEST_F(ScenePresent, TheToneCurvesAreMonotoneAndAcesFollowsItsFit)
     EXPECT_GT(agx[(n - 1) * 4], 240);
     EXPECT_LT(agx[1 * 4], 40);
     EXPECT_NE(agx, agx_base) << "the punchy look changes the picture";
+}
+
+// The tone-map shaders fixed to the settings draw the pixels the unfixed one draws, for every
+// operator, look, bloom kernel, display encoding and scene coverage.
+TEST_F(ScenePresent, TheShadersFixedToTheSettingsDrawWhatTheUnfixedOneDraws)
+{
+    const int w = 32, h = 8;
+    std::vector<float> grey((size_t)w * h);
+    for (int i = 0; i < w * h; ++i) grey[(size_t)i] = (float)(i % 37) * 0.11f + (float)(i / 37) * 0.9f;
+    KelvoTexture *source = Source(w, h, grey);
+    bloom = KelvoSceneBloom_Create(w, h);
+    ASSERT_NE(bloom, nullptr);
+    KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+    ASSERT_EQ(KelvoSceneBloom_Apply(bloom, cb, source, w, h, h), 1);
+    ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+    KelvoTexture *glow = KelvoSceneBloom_ColorRt(bloom);
+    KelvoScenePresentChain *fixed = KelvoScenePresentChain_Create(KELVO_TEXTURE_FORMAT_RGBA8);
+    KelvoScenePresentChain *unfixed = KelvoScenePresentChain_Create(KELVO_TEXTURE_FORMAT_RGBA8);
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_NE(unfixed, nullptr);
+    unfixed->unfixed_only = 1;
+    const float tint[4] = {1.0f, 0.8f, 0.6f, 0.75f};
+    int drawn = 0;
+    for (int op = 0; op < 3; ++op)
+        for (int kernel = 0; kernel < 2; ++kernel)
+            for (int mode = 0; mode < 2; ++mode)
+                for (int coverage = 0; coverage < 2; ++coverage) {
+                    KelvoScenePresent_SetTonemapOp(op ? 1 : 0);
+                    KelvoScenePresent_SetAgxLook(op == 2);
+                    KelvoScenePresent_SetBloomKernel(kernel);
+                    KelvoScenePresentChain_SetSceneCoverage(fixed, coverage);
+                    KelvoScenePresentChain_SetSceneCoverage(unfixed, coverage);
+                    const std::vector<uint8_t> expected =
+                        Present(source, w, h, glow, 0.8f, nullptr, unfixed, tint, (float)mode);
+                    const std::vector<uint8_t> got =
+                        Present(source, w, h, glow, 0.8f, nullptr, fixed, tint, (float)mode);
+                    ASSERT_EQ(got.size(), expected.size());
+                    int differing = 0;
+                    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
+                    EXPECT_EQ(differing, 0)
+                        << "operator " << op << ", kernel " << kernel << ", mode " << mode << ", coverage " << coverage;
+                    ++drawn;
+                }
+    int made = 0;
+    for (KelvoGraphicsPipeline *p : fixed->fixed) made += p != nullptr;
+    EXPECT_EQ(made, drawn / 2) << "each setting drew with its own fixed shader (coverage is not fixed)";
+    for (KelvoGraphicsPipeline *p : unfixed->fixed) EXPECT_EQ(p, nullptr);
+    KelvoScenePresentChain_Destroy(fixed);
+    KelvoScenePresentChain_Destroy(unfixed);
 }
 
 TEST_F(ScenePresent, BloomSpreadsOnlyFromWhatIsAboveTheThreshold)
