@@ -93,20 +93,29 @@ vec3 point_light_arriving(vec3 color, float d)
     return color;
 }
 
+// A point light inside its range window: the diffuse wrapped by the record's diffuse wrap
+// (point_params.z, 0 to 1) so that it reaches past the terminator as a directional light's wrap
+// does, and the specular lobe times the record's specular weight (point_params.y), 0 leaving the
+// diffuse alone. Without a record (no minimum distance) the lobe is whole and nothing is wrapped.
 vec3 shade_point(Surface s, Light light)
 {
     vec3 to_light = light.position_radius.xyz - s.position;
     float d = length(to_light), r = light.position_radius.w;
     if (r <= 0.0 || d >= r) return vec3(0.0);
     vec3 l = to_light / max(d, 1e-6);
-    float n_dot_l = max(dot(s.normal, l), 0.0);
-    if (n_dot_l <= 0.0) return vec3(0.0);
+    bool recorded = lighting.point_params.x > 0.0;
+    float wrap = recorded ? clamp(lighting.point_params.z, 0.0, 1.0) : 0.0;
+    float weight = recorded ? max(lighting.point_params.y, 0.0) : 1.0;
+    float n_dot_l_raw = dot(s.normal, l);
+    float diffuse_term = max((n_dot_l_raw + wrap) / (1.0 + wrap), 0.0);
+    if (diffuse_term <= 0.0) return vec3(0.0);
+    float n_dot_l = max(n_dot_l_raw, 0.0);
     float x = d / r, window = (1.0 - x * x) * (1.0 - x * x);
     vec3 fresnel;
-    vec3 specular = specular_lobe(s, l, n_dot_l, fresnel);
-    vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo;
+    vec3 specular = specular_lobe(s, l, n_dot_l, fresnel) * n_dot_l;
+    vec3 diffuse = (1.0 - fresnel) * (1.0 - s.metallic) * s.albedo * diffuse_term;
     // Diffuse is scaled so that a white surface facing a light at its centre returns its colour.
-    return (diffuse + specular * PI) * point_light_arriving(light.color.rgb * window, d) * n_dot_l;
+    return (diffuse + specular * PI * weight) * point_light_arriving(light.color.rgb * window, d);
 }
 
 // A directional light: wrapped diffuse (the tuning's wrap lets the light reach a little past the

@@ -595,6 +595,65 @@ TEST_F(FlightGpu, AnExplosionBesideAHullLightsItWithoutWashingItOut)
     EXPECT_LT(white * 10, hull) << white << " of " << hull << " hull pixels white";
 }
 
+// A point light's specular weight scales its highlight alone (at 0 only the diffuse light is left)
+// and its diffuse wrap carries the light past a face's terminator, read back from the scene's
+// linear colour: a light before the box for the highlight, one beside and behind its face for the
+// wrap (182 pixels lit without it; 204 more with a wrap of 0.6).
+TEST_F(FlightGpu, APointLightsSpecularWeightScalesItsHighlightAndItsWrapLightsPastTheTerminator)
+{
+    Models();
+    ASSERT_TRUE(QorRemasterFlight_InitConfig(Kelvo_GetVfs()));
+    QorRemasterPointLightSettings shipped = {};
+    QorRemasterFlight_GetPointLights(&shipped);
+    if (!shipped.enabled) GTEST_SKIP() << "the shipped settings turn point lights off";
+    constexpr int W = 160, H = 96;
+    // The box's pixels lit by a light at view-space (x, y, z) with the given weight and wrap, less
+    // the same box without it.
+    auto light_of = [&](float x, float y, float z, float weight, float wrap) {
+        QorRemasterPointLightSettings p = shipped;
+        p.spec_weight = weight, p.diffuse_wrap = wrap;
+        QorRemasterFlight_SetPointLights(&p);
+        std::vector<float> frames[2];
+        for (int lit = 0; lit < 2; ++lit) {
+            snapshot->flight_object_count = 0;
+            Object(1, kCubeType, 0, 0, 400);
+            if (lit) Object(2, 270, x, y, z, 13).slot_subtype = 20;
+            QorRemasterFlight_InvalidateHistory();
+            EXPECT_NE(Render(W, H), nullptr);
+            EXPECT_EQ(QorRemasterFlight_Scene()->light_count, (uint32_t)lit);
+            frames[lit] = ReadHalfPixels(KelvoScene_SceneRt(QorRemasterFlight_Scene()));
+        }
+        std::vector<double> added(frames[0].size() / 4);
+        for (size_t i = 0; i < added.size(); ++i)
+            for (int c = 0; c < 3; ++c) added[i] += frames[1][i * 4 + c] - frames[0][i * 4 + c];
+        return added;
+    };
+    const std::vector<double> none = light_of(60, 40, 150, 0.0f, 0.0f), one = light_of(60, 40, 150, 1.0f, 0.0f),
+                              two = light_of(60, 40, 150, 2.0f, 0.0f);
+    QorRemasterFlight_SetPointLights(&shipped);
+    ASSERT_EQ(none.size(), (size_t)W * H);
+    double diffuse = 0, highlight = 0, off_line = 0;
+    for (size_t i = 0; i < none.size(); ++i) {
+        diffuse += none[i];
+        highlight += one[i] - none[i];
+        // The lobe grows with the weight in equal steps: what weight 0 leaves is the diffuse alone.
+        off_line += fabs((two[i] - one[i]) - (one[i] - none[i]));
+    }
+    EXPECT_GT(diffuse, 1.0) << "weight 0 still lights the box";
+    EXPECT_GT(highlight, diffuse * 0.005) << "weight 1 adds a highlight";
+    EXPECT_LT(off_line, highlight * 0.05) << "the highlight scales with the weight";
+
+    const std::vector<double> hard = light_of(-200, 0, 450, 0.0f, 0.0f), wrapped = light_of(-200, 0, 450, 0.0f, 0.6f);
+    QorRemasterFlight_SetPointLights(&shipped);
+    int lit_hard = 0, past = 0;
+    for (size_t i = 0; i < hard.size(); ++i) {
+        lit_hard += hard[i] > 1e-3;
+        past += hard[i] <= 0.0 && wrapped[i] > 1e-3;
+    }
+    EXPECT_GT(lit_hard, 50) << "the light beside the box lights its near side";
+    EXPECT_GT(past, 50) << "the wrapped light reaches pixels the unwrapped one leaves dark";
+}
+
 TEST_F(FlightGpu, HideHudDrawsTheImageWithoutAnyHudLayer)
 {
     ASSERT_NE(Render(64, 48), nullptr);
