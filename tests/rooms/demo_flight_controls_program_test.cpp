@@ -309,8 +309,9 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
 // craft held where it flew at the start, looking ahead, so each span draws the same view. What a
 // frame costs is the whole process's processor time (every thread, the software rasterizer's
 // included) over the span's frames. At the levels a software rasterizer starts with, the HD frame
-// costs about 2.4 times the classic one on lavapipe (the shipped levels 5 times): it must stay
-// under 3 times, which the shipped SSAO alone would break.
+// costs about 2.3 times the classic one on lavapipe (the shipped levels 5 times): it must stay
+// under 3 times, which the shipped SSAO alone would break. The program's own threads and the
+// rasterizer's are printed apart, for the building notes.
 struct FrameCostWalk {
     velmora_test::WalkSteps steps;
     int flight_frames;
