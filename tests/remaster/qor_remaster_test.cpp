@@ -19,6 +19,7 @@
 #include "remaster/flight/flight_settings.h"
 #include "remaster/flight/opt_mesh.h"
 #include "remaster/ui/qor_remaster.h"
+#include "scene/scene_present.h"
 #include "support/test_support.h"
 
 namespace {
@@ -522,8 +523,8 @@ TEST_F(RemasterTest, ARendererThatGivesNoOutputIsAFatalRendererError)
 }
 
 // On a software rasterizer the start takes the cheapest SSAO, shadow, MSAA and motion-blur levels
-// the user has not chosen, and says so once; the render scale stays whole. On a graphics card the shipped
-// levels stand.
+// the user has not chosen and the one-tap bloom kernel (no setting of the user's names it), and
+// says so once; the render scale stays whole. On a graphics card the shipped levels stand.
 TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
 {
     struct Case {
@@ -533,10 +534,11 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
         QorModernVideoOptions user;  // only the fields in the mask count
         uint32_t ssao, shadow, msaa;
         int32_t atlas, cascades, filter;
+        int32_t bloom_kernel;
         int said;
     } cases[] = {
-        {"graphics card", 0, 0, {}, 1, 0, 0, 4096, 4, 2, 0},
-        {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 2048, 2, 0, 1},
+        {"graphics card", 0, 0, {}, 1, 0, 0, 4096, 4, 2, 1, 0},
+        {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 2048, 2, 0, 0, 1},
         {"software, all four chosen",
          1,
          QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_MSAA |
@@ -548,7 +550,8 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
          8192,
          4,
          2,
-         0},
+         0,
+         1},  // the kernel alone is lowered
         {"software, SSAO low chosen",
          1,
          QOR_VIDEO_PRESENT_SSAO,
@@ -559,13 +562,26 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
          2048,
          2,
          0,
+         0,
          1},
-        {"software, standard shadows chosen", 1, QOR_VIDEO_PRESENT_SHADOW, {}, 0, 0, 0, 4096, 4, 2, 1},
-        {"software, FSR chosen", 1, QOR_VIDEO_PRESENT_FSR, {0, 0, 0, 2, 0, 0, 0.0f, 0, 0, 0}, 0, 0, 0, 2048, 2, 0, 1},
+        {"software, standard shadows chosen", 1, QOR_VIDEO_PRESENT_SHADOW, {}, 0, 0, 0, 4096, 4, 2, 0, 1},
+        {"software, FSR chosen",
+         1,
+         QOR_VIDEO_PRESENT_FSR,
+         {0, 0, 0, 2, 0, 0, 0.0f, 0, 0, 0},
+         0,
+         0,
+         0,
+         2048,
+         2,
+         0,
+         0,
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QorRemaster_Shutdown();
+        KelvoScenePresent_ResetSettings();
         fake.software_device = c.software;
         QorRemasterInitOptions options = {};
         options.video = c.user;
@@ -587,11 +603,14 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
         EXPECT_EQ(shadows.atlas_size, c.atlas);
         EXPECT_EQ(shadows.cascade_count, c.cascades);
         EXPECT_EQ(shadows.filter_quality, c.filter);
+        EXPECT_EQ(KelvoScenePresent_BloomKernel(), c.bloom_kernel);
         EXPECT_EQ(log.Count("software rasterizer 'llvmpipe (LLVM 15.0.6, 256 bits)': HD starts at lower quality"),
                   c.said);
         EXPECT_EQ(QorRemaster_Init(&options), 1);
         EXPECT_EQ(log.Count("HD starts at lower quality"), c.said) << "said once";
+        EXPECT_EQ(log.Count("bloom kernel 1 tap"), c.bloom_kernel ? 0 : 1) << "named in the line";
     }
+    KelvoScenePresent_ResetSettings();
 }
 
 TEST_F(RemasterTest, ASecondInitGivesTheFirstAnswer)

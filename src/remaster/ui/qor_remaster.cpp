@@ -24,6 +24,7 @@
 #include "remaster/ui/cutscene.h"
 #include "remaster/ui/frontend.h"
 #include "remaster/ui/hud.h"
+#include "scene/scene_present.h"
 
 static const char *const channel = "qor.remaster";
 
@@ -239,11 +240,12 @@ int QorRemaster_GetHdrDesired(void) { return remaster_state.hdr_desired; }
 
 // A software rasterizer draws the HD frame at its shipped levels far too slowly to fly by, so the
 // costly levels the user has not chosen start at their cheapest: SSAO off, no MSAA, no motion
-// blur, and the shadows at the standard option with the lowest atlas, cascade count and filter
-// the shadow settings take. The render scale stays whole: on lavapipe the temporal upscaler's passes at the
-// output size cost more than the smaller frame saves. Said once in the log; nothing is saved, so
-// the same options start at their shipped levels on a graphics card. Returns 1 when the shadows
-// are to be lowered once the options are applied.
+// blur, the tone map's bloom read with one tap, and the shadows at the standard option with the
+// lowest atlas, cascade count and filter the shadow settings take. The render scale stays whole:
+// on lavapipe the temporal upscaler's passes at the output size cost more than the smaller frame
+// saves. Said once in the log; nothing is saved, so the same options start at their shipped
+// levels on a graphics card. Returns 1 when the shadows are to be lowered once the options are
+// applied.
 static int choose_software_levels(QorModernVideoOptions *video, const QorRemasterInitOptions *options)
 {
     const uint32_t mask = options->video_presence_mask;
@@ -261,6 +263,8 @@ static int choose_software_levels(QorModernVideoOptions *video, const QorRemaste
     if (!(mask & QOR_VIDEO_PRESENT_MSAA) && video->msaa != 0) video->msaa = 0, note("MSAA off");
     if (!(mask & QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY) && video->motion_blur_quality != 0)
         video->motion_blur_quality = 0, note("motion blur off");
+    // No setting of the user's names the bloom kernel, so the start just takes the one tap.
+    if (KelvoScenePresent_BloomKernel() != 0) KelvoScenePresent_SetBloomKernel(0), note("bloom kernel 1 tap");
     if (used)
         Kelvo_LogInfo(channel, "software rasterizer '%s': HD starts at lower quality (%s); the video options change it",
                       name, chosen);
