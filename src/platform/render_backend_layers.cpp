@@ -696,6 +696,59 @@ int Kelvo_GetContentPixelRect(KelvoRect *out)
 
 // ---- Composition into a render target -------------------------------------------------------
 
+// A layer composed 1:1 and opaque, its raw values unaltered, onto a plain 8-bit RGBA target writes
+// exactly its own texels: every pixel centre samples its texel's centre and nothing converts the
+// value. Those bytes go straight into the target's rectangle, instead of being shaded pixel by
+// pixel from a texture holding the same bytes.
+static int writes_texels_as_they_stand(const KelvoTexture *target, const KelvoPixelLayerDesc *d)
+{
+    const KelvoRect &at = d->destination;
+    return target->format == KELVO_TEXTURE_FORMAT_RGBA8 && target->mip_count <= 1 && target->sample_count <= 1 &&
+           d->blend_mode == KELVO_BLEND_OPAQUE && (d->raw || d->color_encoding == 1) && !d->color_key_enabled &&
+           !d->coverage_mask && !d->tint_enabled && at.w == d->width && at.h == d->height && at.x >= 0 && at.y >= 0 &&
+           (int64_t)at.x + at.w <= target->width && (int64_t)at.y + at.h <= target->height;
+}
+
+static int upload_into_target(SDL_GPUCommandBuffer *cmd, KelvoPixelSlot *slot, const KelvoPixelLayerDesc *d,
+                              KelvoTexture *target)
+{
+    uint64_t bytes = (uint64_t)d->width * (uint64_t)d->height * 4u;
+    if (bytes >= 0x100000000ull || !slot_has_texture(slot, d, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, (uint32_t)bytes))
+        return 0;
+    SDL_GPUDevice *device = g_kelvo.render.device;
+    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(device, slot->transfer, true);
+    if (!mapped) {
+        KelvoRender_Error("SDL_MapGPUTransferBuffer failed for pixel frame: %s", KelvoRender_SdlError());
+        return 0;
+    }
+    if (!fill_pixels(d, mapped)) {
+        SDL_UnmapGPUTransferBuffer(device, slot->transfer);
+        KelvoRender_Error("Unsupported or invalid Kelvo pixel frame format");
+        return 0;
+    }
+    SDL_UnmapGPUTransferBuffer(device, slot->transfer);
+    SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
+    if (!copy) {
+        KelvoRender_Error("SDL_BeginGPUCopyPass failed for pixel frame: %s", KelvoRender_SdlError());
+        return 0;
+    }
+    SDL_GPUTextureTransferInfo from = {};
+    from.transfer_buffer = slot->transfer;
+    from.pixels_per_row = (Uint32)d->width;
+    from.rows_per_layer = (Uint32)d->height;
+    SDL_GPUTextureRegion to = {};
+    to.texture = target->texture;
+    to.x = (Uint32)d->destination.x;
+    to.y = (Uint32)d->destination.y;
+    to.w = (Uint32)d->width;
+    to.h = (Uint32)d->height;
+    to.d = 1;
+    // The rest of the target keeps its pixels: no cycling.
+    SDL_UploadToGPUTexture(copy, &from, &to, false);
+    SDL_EndGPUCopyPass(copy);
+    return 1;
+}
+
 int Kelvo_ComposePixelLayerToRenderTarget(KelvoTexture *target, const KelvoPixelLayerDesc *d, int clear,
                                           const float *clear_color)
 {
@@ -717,6 +770,21 @@ int Kelvo_ComposePixelLayerToRenderTarget(KelvoTexture *target, const KelvoPixel
         return 0;
     }
     KelvoPixelSlot *slot = &r->pixel_slots[kCompositionSlot];
+    if (!clear && writes_texels_as_they_stand(target, d)) {
+        if (!upload_into_target(cmd, slot, d, target)) {
+            char reason[512];
+            Kelvo_CopyString(reason, sizeof reason, g_kelvo.last_render_error);
+            KelvoRender_Error("Pixel upload failed during render-target composition: %s", reason);
+            SDL_CancelGPUCommandBuffer(cmd);
+            return 0;
+        }
+        if (!SDL_SubmitGPUCommandBuffer(cmd)) {
+            KelvoRender_Error("SDL_SubmitGPUCommandBuffer failed for render-target composition: %s",
+                              KelvoRender_SdlError());
+            return 0;
+        }
+        return 1;
+    }
     if (!upload_pixel_slot(cmd, slot, d)) {
         char reason[512];
         Kelvo_CopyString(reason, sizeof reason, g_kelvo.last_render_error);

@@ -126,14 +126,34 @@ static void draw_texture(KelvoCommandBuffer *cb, KelvoTexture *source, const flo
     KelvoDrawList_Render(list, cb);
 }
 
-// The whole of `source` stretched over the whole of `target`.
+// The whole of `source` stretched over the whole of `target` (within `scissor` when given). Between
+// targets of one size and format the pixels are copied as they stand: the same bytes a drawn copy
+// writes, without shading every pixel of the target.
 static void copy_whole(KelvoCommandBuffer *cb, KelvoTexture *source, KelvoTexture *target, const int32_t *scissor)
 {
+    const int32_t w = Kelvo_TextureGetWidth(target), h = Kelvo_TextureGetHeight(target);
+    if (Kelvo_TextureGetWidth(source) == w && Kelvo_TextureGetHeight(source) == h &&
+        Kelvo_TextureGetFormat(source) == Kelvo_TextureGetFormat(target)) {
+        int32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
+        if (scissor) {
+            x0 = scissor[0] > 0 ? scissor[0] : 0, y0 = scissor[1] > 0 ? scissor[1] : 0;
+            x1 = scissor[0] + scissor[2] < w ? scissor[0] + scissor[2] : w;
+            y1 = scissor[1] + scissor[3] < h ? scissor[1] + scissor[3] : h;
+        }
+        if (x1 <= x0 || y1 <= y0) return;
+        KelvoTextureCopy copy = {};
+        copy.source = Kelvo_RenderTargetGetTexture(source);
+        copy.destination = Kelvo_RenderTargetGetTexture(target);
+        copy.source_x = copy.dest_x = (uint32_t)x0;
+        copy.source_y = copy.dest_y = (uint32_t)y0;
+        copy.width = (uint32_t)(x1 - x0);
+        copy.height = (uint32_t)(y1 - y0);
+        if (!Kelvo_CopyTextureCmd(cb, &copy)) Kelvo_CommandBufferSetFailure(cb, "frontend target copy failed");
+        return;
+    }
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    const float dest[4] = {0.0f, 0.0f, (float)Kelvo_TextureGetWidth(target), (float)Kelvo_TextureGetHeight(target)};
-    int same = Kelvo_TextureGetWidth(source) == Kelvo_TextureGetWidth(target) &&
-               Kelvo_TextureGetHeight(source) == Kelvo_TextureGetHeight(target);
-    draw_texture(cb, source, uv, dest, target, scissor == nullptr, scissor, same ? 0 : 1);
+    const float dest[4] = {0.0f, 0.0f, (float)w, (float)h};
+    draw_texture(cb, source, uv, dest, target, scissor == nullptr, scissor, 1);
 }
 
 static void clear_target(KelvoCommandBuffer *cb, KelvoTexture *target, const float colour[4])
