@@ -476,6 +476,80 @@ TEST_F(RenderLayers, ComposeIntoRenderTargetAndItsRefusals)
     Kelvo_DestroyRenderTarget(target);
 }
 
+// A frame composed 1:1, opaque and raw onto a plain RGBA target is uploaded into it, not drawn:
+// the same bytes as drawing it (a white tint sends the same frame through the shader), no draw,
+// and the target's pixels around it kept.
+TEST_F(RenderLayers, AFrameComposedOneToOneIsUploadedWithTheBytesADrawWrites)
+{
+    uint8_t palette[256][4];
+    for (int i = 0; i < 256; ++i)
+        palette[i][0] = (uint8_t)i, palette[i][1] = (uint8_t)(255 - i), palette[i][2] = (uint8_t)(i * 7),
+        palette[i][3] = 255;
+    std::vector<uint8_t> bytes(7 * 5 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)(i * 37u + 11u);
+    struct Case {
+        const char *what;
+        KelvoPixelFormat format;
+        int bytes_per_pixel;
+        KelvoRect destination;
+        int32_t raw, encoding, filter;
+        uint32_t drawn_uniform_bytes;  // 0: uploaded
+    };
+    const Case cases[] = {
+        {"paletted, at the corner", KELVO_PIXEL_FORMAT_INDEX8, 1, {0, 0, 7, 5}, 1, 0, 2, 0},
+        {"16-bit, inside the target", KELVO_PIXEL_FORMAT_RGB565, 2, {3, 2, 7, 5}, 1, 0, 2, 0},
+        {"15-bit, linear encoding", KELVO_PIXEL_FORMAT_XRGB1555, 2, {1, 4, 7, 5}, 0, 1, 1, 0},
+        {"32-bit, plain filter", KELVO_PIXEL_FORMAT_ABGR8888, 4, {5, 1, 7, 5}, 1, 0, 0, 0},
+        {"enlarged: drawn", KELVO_PIXEL_FORMAT_RGB565, 2, {0, 0, 14, 10}, 1, 0, 2, 48},
+        {"sRGB-decoded: drawn", KELVO_PIXEL_FORMAT_RGB565, 2, {3, 2, 7, 5}, 0, 0, 2, 48},
+        {"past the edge: drawn", KELVO_PIXEL_FORMAT_RGB565, 2, {10, 8, 7, 5}, 1, 0, 2, 48},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KelvoTexture *uploaded = MakeTarget(16, 12, KELVO_TEXTURE_FORMAT_RGBA8);
+        KelvoTexture *drawn = MakeTarget(16, 12, KELVO_TEXTURE_FORMAT_RGBA8);
+        ASSERT_TRUE(uploaded && drawn);
+        KelvoPixelLayerDesc d = {};
+        d.pixels = bytes.data();
+        d.width = 7;
+        d.height = 5;
+        d.pitch = 7 * c.bytes_per_pixel;
+        d.format = c.format;
+        d.palette = &palette[0][0];
+        d.raw = c.raw;
+        d.color_encoding = c.encoding;
+        d.filter = c.filter;
+        d.blend_mode = KELVO_BLEND_OPAQUE;
+        d.destination = c.destination;
+        const float grey[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        for (KelvoTexture *t : {uploaded, drawn}) {
+            KelvoPixelLayerDesc first = d;
+            first.destination = {0, 0, 1, 1};
+            first.generation = 100;
+            ASSERT_EQ(Kelvo_ComposePixelLayerToRenderTarget(t, &first, 1, grey), 1) << Kelvo_RenderLastError();
+        }
+        g_kelvo.render_stats = {};
+        d.generation = 1;
+        ASSERT_EQ(Kelvo_ComposePixelLayerToRenderTarget(uploaded, &d, 0, nullptr), 1) << Kelvo_RenderLastError();
+        KelvoRenderDataStats stats;
+        Kelvo_GetRenderDataStats(&stats);
+        EXPECT_EQ(stats.uniform_bytes, c.drawn_uniform_bytes) << "the frame drawn";
+        KelvoPixelLayerDesc tinted = d;
+        tinted.tint_enabled = 1;
+        for (float &v : tinted.tint) v = 1.0f;
+        tinted.generation = 2;
+        ASSERT_EQ(Kelvo_ComposePixelLayerToRenderTarget(drawn, &tinted, 0, nullptr), 1) << Kelvo_RenderLastError();
+        const std::vector<uint8_t> a = ReadBytes(uploaded), b = ReadBytes(drawn);
+        ASSERT_EQ(a.size(), b.size());
+        int differ = 0;
+        for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+        EXPECT_EQ(differ, 0) << "bytes unlike the drawn frame's";
+        EXPECT_EQ(a[15 * 4 + 2], 191) << "the first clear beyond the frame";
+        Kelvo_DestroyRenderTarget(uploaded);
+        Kelvo_DestroyRenderTarget(drawn);
+    }
+}
+
 TEST_F(RenderLayers, LayerMappedToNothingDrawsNothingAndPresentSucceeds)
 {
     // A 20x10 "window": a 50-unit layer maps to 0 pixels.
