@@ -303,6 +303,34 @@ TEST_F(FrontendReplay, ThePictureIsOpaqueUntilTheExternalSurfaceIsShown)
     EXPECT_EQ(QorRemasterFrontend_PictureIsOpaque(out), 1);
 }
 
+// A frame records nothing over the kept screen: its picture is the screen target's bytes as they
+// stand, copied and not drawn (no draw pushes its uniforms).
+TEST_F(FrontendReplay, AFrameWithoutRecordsIsTheScreenTargetsBytesUnshaded)
+{
+    ASSERT_NE(Make(0), nullptr);
+    snapshot_->restore_enabled = 0;  // kept on the screen target
+    for (int i = 0; i < 32; ++i)
+        Paint((uint32_t)i + 1, i % 3 ? QOR_PAINT_FILL : QOR_PAINT_TRANSLUCENT_FILL, QOR_EMIT_BACK_BUFFER,
+              (int16_t)(i * 20), (int16_t)(i * 7), (int16_t)(i * 20 + 40), 479, (uint16_t)(i * 2111u + 977u));
+    ASSERT_NE(Frame(), nullptr);
+    snapshot_->restore_enabled = 1;
+    ClearRecords();
+    g_kelvo.render_stats = {};
+    KelvoTexture *out = Frame();
+    ASSERT_NE(out, nullptr);
+    KelvoRenderDataStats stats;
+    Kelvo_GetRenderDataStats(&stats);
+    EXPECT_EQ(stats.uniform_bytes, 0u) << "a draw";
+    const std::vector<uint8_t> picture = render_test::ReadBytes(out),
+                               screen = render_test::ReadBytes(QorRemasterFrontend_ScreenTarget());
+    ASSERT_EQ(picture.size(), screen.size());
+    int differ = 0, colours = 0;
+    for (size_t i = 0; i < picture.size(); ++i) differ += picture[i] != screen[i];
+    for (size_t i = 4; i < screen.size(); i += 4) colours += memcmp(&screen[i], &screen[i - 4], 3) != 0;
+    EXPECT_EQ(differ, 0) << "bytes unlike the screen target's";
+    EXPECT_GT(colours, 32) << "the screen holds the painted stripes";
+}
+
 TEST_F(FrontendReplay, AResizeKeepsThePictureAndAChangeOfSceneKindClearsIt)
 {
     ASSERT_NE(Make(0), nullptr);
