@@ -383,6 +383,8 @@ void Kelvo_RenderBackendShutdown(void)
     KelvoRenderBackendState *r = &g_kelvo.render;
     if (!r->device) return;
     SDL_WaitForGPUIdle(r->device);
+    KelvoRender_ReleaseKeptFrame();
+    KelvoRender_ForgetLastUpload();
     KelvoRender_ReleasePixelSlots();
     KelvoRender_ReleaseLiveTextures();
     KelvoRender_ReleaseFullscreenPipelines();

@@ -86,6 +86,8 @@ enum {
 // ---- Textures, targets, buffers, samplers ---------------------------------------------------
 
 // Also the record of colour render targets, depth targets and the swap-chain image description.
+#define KELVO_TEXTURE_DAMAGE_RECTS 64
+
 struct KelvoTexture {
     SDL_GPUTexture *texture;
     int32_t width, height;
@@ -95,6 +97,18 @@ struct KelvoTexture {
     uint32_t usage;
     int32_t sample_count;
     int32_t owned;  // 1 only for Kelvo_CreateTexture's textures
+    // Where it was written since a present last drew it: with `damage_known` 0 (a new texture, or
+    // a write the backend cannot bound) anywhere, else only inside the rectangles (mip 0 pixels).
+    int32_t damage_known, damage_count;
+    KelvoRect damage[KELVO_TEXTURE_DAMAGE_RECTS];
+    uint32_t writes;  // counts every write
+    // Its pixels are those of `same_as` (as it stood at `same_as_writes` writes) but inside the
+    // rectangles; null when that is not known. A frame flipped between two targets tells the
+    // present how little the picture changed.
+    const KelvoTexture *same_as;
+    uint32_t same_as_writes;
+    int32_t same_as_count;
+    KelvoRect same_as_damage[KELVO_TEXTURE_DAMAGE_RECTS];
     // The device's live textures: its shutdown releases what is still live, and a texture
     // destroyed after that frees only its record.
     KelvoTexture *live_prev, *live_next;
@@ -458,6 +472,16 @@ struct KelvoRenderBackendState {
     int32_t layer_count, pixel_layer_count;
     int32_t software_device;  // the device reports itself as a software rasterizer
     char device_name[256];    // empty where the driver does not tell
+    // The swap chain's last picture, drawn here and copied to the swap chain's image, and what
+    // the last present drew (into it or into an offscreen target): a present of the same layers
+    // whose textures changed in part redraws only that part.
+    KelvoTexture *kept_frame;
+    const KelvoTexture *drawn_target;  // null: nothing kept
+    KelvoLayerRecord drawn_layers[KELVO_MAX_LAYERS];
+    int32_t drawn_layer_count;
+    int32_t drawn_logical_width, drawn_logical_height;
+    float drawn_clear[4], drawn_scale, drawn_gamma;
+    uint64_t presented_pixels;  // the pixels all presents drew (rectangles redrawn in part counted alone)
 };
 
 // Per-frame counters, zeroed by Kelvo_BeginFrame.

@@ -475,6 +475,8 @@ int Kelvo_UploadTextureBatchCmd(KelvoCommandBuffer *cb, const KelvoTextureUpload
         to.h = (Uint32)u->height;
         to.d = 1;
         SDL_UploadToGPUTexture(copy, &from, &to, cycle == 1);
+        const KelvoRect region = {u->x, u->y, u->width, u->height};
+        KelvoRender_MarkWritten(u->texture, u->mip_level == 0 && u->layer == 0 && cycle != 1 ? &region : nullptr);
         at += texture_region_bytes(u);
     }
     SDL_EndGPUCopyPass(copy);
@@ -531,6 +533,8 @@ int Kelvo_CopyTextureCmd(KelvoCommandBuffer *cb, const KelvoTextureCopy *c)
     SDL_GPUTextureLocation from = {c->source->texture, c->source_mip, c->source_layer, c->source_x, c->source_y, 0};
     SDL_GPUTextureLocation to = {c->destination->texture, c->dest_mip, c->dest_layer, c->dest_x, c->dest_y, 0};
     SDL_CopyGPUTextureToTexture(copy, &from, &to, c->width, c->height, 1, c->cycle != 0);
+    const KelvoRect region = {(int32_t)c->dest_x, (int32_t)c->dest_y, (int32_t)c->width, (int32_t)c->height};
+    KelvoRender_MarkWritten(c->destination, c->dest_mip == 0 && c->dest_layer == 0 && !c->cycle ? &region : nullptr);
     SDL_EndGPUCopyPass(copy);
     return 1;
 }

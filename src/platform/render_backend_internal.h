@@ -42,6 +42,14 @@ void KelvoRender_ReleasePixelSlots(void);
 // Releases every texture still live before the device goes; their records stay for their owners to destroy.
 void KelvoRender_ReleaseLiveTextures(void);
 void KelvoRender_ReleaseFullscreenPipelines(void);
+// Notes a write into the texture: within `rect` (mip 0 pixels), or anywhere when it is null.
+void KelvoRender_MarkWritten(KelvoTexture *texture, const KelvoRect *rect);
+// The present keeps nothing from the pictures it drew: the next draws every layer whole.
+void KelvoRender_ForgetDrawn(void);
+// Frees the copy of the frame last uploaded into a render target.
+void KelvoRender_ForgetLastUpload(void);
+// Destroys the swap chain's kept picture.
+void KelvoRender_ReleaseKeptFrame(void);
 // Cancels the frame's texture layers that show the texture.
 void KelvoRender_CancelTextureLayers(const KelvoTexture *texture);
 

@@ -26,6 +26,30 @@ static_assert(sizeof(PresentUniforms) == 48, "presentation uniform block");
 
 static const int kCompositionSlot = 8;
 
+// The frame last uploaded into a target, as the target still holds it while nothing else wrote
+// there since: a frame uploaded over it again sends only the cells that differ.
+// Two, for a frame flipped between two targets; `last_upload[newest]` is the latest.
+struct UploadedFrame {
+    const KelvoTexture *target;
+    uint32_t writes;
+    KelvoRect at;
+    uint8_t *bytes;  // tightly packed RGBA8
+    size_t size;
+};
+static UploadedFrame last_upload[2];
+static int32_t newest;
+static void forget_upload(UploadedFrame *u);
+
+// The kept frame `target` still holds at `at` (null when another write came since).
+static const UploadedFrame *still_held(const KelvoTexture *target, const KelvoRect *at, size_t size)
+{
+    for (const UploadedFrame &u : last_upload)
+        if (u.bytes && u.target == target && u.writes == target->writes && u.size == size &&
+            !memcmp(&u.at, at, sizeof *at))
+            return &u;
+    return nullptr;
+}
+
 // ---- Submission -----------------------------------------------------------------------------
 
 void Kelvo_ClearRenderSubmissions(void)
@@ -115,6 +139,10 @@ void Kelvo_CancelRenderSubmission(uint32_t handle)
 void KelvoRender_CancelTextureLayers(const KelvoTexture *texture)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
+    // A texture made later at the same address is another.
+    for (UploadedFrame &u : last_upload)
+        if (u.target == texture) forget_upload(&u);
+    if (r->drawn_target == texture) KelvoRender_ForgetDrawn();
     for (int32_t i = 0; i < r->layer_count; ++i)
         if (r->layers[i].kind == KELVO_LAYER_TEXTURE && r->layers[i].desc.texture.texture == texture)
             r->layers[i].kind = KELVO_LAYER_CANCELLED;
@@ -396,6 +424,47 @@ static int intersect(KelvoRect *a, const KelvoRect *b)
     return 1;
 }
 
+// Adds a rectangle to a list of at most `capacity`; a full list grows the one rectangle whose
+// bounds grow least by taking it in.
+static void add_rect(KelvoRect *list, int32_t *count, int32_t capacity, const KelvoRect *r)
+{
+    if (*count < capacity) {
+        list[(*count)++] = *r;
+        return;
+    }
+    int32_t best = 0;
+    int64_t best_growth = INT64_MAX;
+    KelvoRect best_union = {};
+    for (int32_t i = 0; i < *count; ++i) {
+        const KelvoRect &d = list[i];
+        const int32_t x0 = d.x < r->x ? d.x : r->x, y0 = d.y < r->y ? d.y : r->y;
+        const int32_t x1 = d.x + d.w > r->x + r->w ? d.x + d.w : r->x + r->w;
+        const int32_t y1 = d.y + d.h > r->y + r->h ? d.y + d.h : r->y + r->h;
+        const int64_t growth = (int64_t)(x1 - x0) * (y1 - y0) - (int64_t)d.w * d.h;
+        if (growth < best_growth) best_growth = growth, best = i, best_union = {x0, y0, x1 - x0, y1 - y0};
+    }
+    list[best] = best_union;
+}
+
+void KelvoRender_MarkWritten(KelvoTexture *texture, const KelvoRect *rect)
+{
+    if (texture) texture->writes++, texture->same_as = nullptr;
+    if (!texture || !texture->damage_known) return;
+    KelvoRect r = rect ? *rect : KelvoRect{0, 0, texture->width, texture->height};
+    const KelvoRect bounds = {0, 0, texture->width, texture->height};
+    if (!intersect(&r, &bounds)) return;
+    for (int32_t i = 0; i < texture->damage_count; ++i) {
+        const KelvoRect &d = texture->damage[i];
+        if (d.x <= r.x && d.y <= r.y && d.x + d.w >= r.x + r.w && d.y + d.h >= r.y + r.h) return;
+    }
+    if (!rect) {
+        texture->damage_known = 0;
+        texture->damage_count = 0;
+        return;
+    }
+    add_rect(texture->damage, &texture->damage_count, KELVO_TEXTURE_DAMAGE_RECTS, &r);
+}
+
 static int draw_layer(const DrawTarget *t, const LayerDraw *l)
 {
     SDL_GPUGraphicsPipeline *pipeline = Kelvo_PipelineForTarget(t->format, l->blend_mode);
@@ -506,6 +575,21 @@ static int layer_extent(const DrawTarget *t, const KelvoRect *p, const KelvoLaye
     return t->width <= 0 || t->height <= 0 || intersect(out, &bounds);
 }
 
+// A pixel or texture layer's blend; the others count as blending.
+static int32_t layer_blend(const KelvoLayerRecord *layer)
+{
+    const int32_t blend = layer->kind == KELVO_LAYER_PIXEL     ? layer->desc.pixel.blend_mode
+                          : layer->kind == KELVO_LAYER_TEXTURE ? layer->desc.texture.blend_mode
+                                                               : KELVO_BLEND_ALPHA;
+    return blend == KELVO_BLEND_ALPHA || blend == KELVO_BLEND_PREMULTIPLIED ? KELVO_BLEND_ALPHA : KELVO_BLEND_OPAQUE;
+}
+
+static int covers(const KelvoRect *cover, const KelvoRect *own)
+{
+    return cover->x <= own->x && cover->y <= own->y && (int64_t)cover->x + cover->w >= (int64_t)own->x + own->w &&
+           (int64_t)cover->y + cover->h >= (int64_t)own->y + own->h;
+}
+
 // A layer wholly under a later opaque one would have every pixel it writes replaced (the opaque
 // pipeline writes without blending): drawing it is wasted work, the picture the same without it.
 static int hidden_by_later_opaque(const DrawTarget *t, const KelvoRect *p, int32_t index)
@@ -515,45 +599,203 @@ static int hidden_by_later_opaque(const DrawTarget *t, const KelvoRect *p, int32
     if (!layer_extent(t, p, &r->layers[index], &own)) return 0;
     for (int32_t j = index + 1; j < r->layer_count; ++j) {
         const KelvoLayerRecord *later = &r->layers[j];
-        const int32_t blend = later->kind == KELVO_LAYER_PIXEL     ? later->desc.pixel.blend_mode
-                              : later->kind == KELVO_LAYER_TEXTURE ? later->desc.texture.blend_mode
-                                                                   : KELVO_BLEND_ALPHA;
         KelvoRect cover;
-        if (blend == KELVO_BLEND_ALPHA || blend == KELVO_BLEND_PREMULTIPLIED || !layer_extent(t, p, later, &cover))
-            continue;
-        if (cover.x <= own.x && cover.y <= own.y && (int64_t)cover.x + cover.w >= (int64_t)own.x + own.w &&
-            (int64_t)cover.y + cover.h >= (int64_t)own.y + own.h)
+        if (layer_blend(later) == KELVO_BLEND_OPAQUE && layer_extent(t, p, later, &cover) && covers(&cover, &own))
             return 1;
     }
     return 0;
 }
 
-static int draw_layers(const DrawTarget *t)
+// ---- Drawing only what changed --------------------------------------------------------------
+
+// Up to this many target rectangles are redrawn; more are merged.
+#define KELVO_REDRAW_RECTS 64
+
+// What the present draws besides the layers themselves, and the target it draws into.
+// The layer is the one last drawn in its place, or the same but for a texture whose pixels are
+// known against the texture drawn there (itself unchanged since).
+static int layer_as_drawn(int32_t i)
 {
     const KelvoRenderBackendState *r = &g_kelvo.render;
+    const KelvoLayerRecord *now = &r->layers[i], *was = &r->drawn_layers[i];
+    if (!memcmp(now, was, sizeof *now)) return 1;
+    if (now->kind != KELVO_LAYER_TEXTURE || was->kind != KELVO_LAYER_TEXTURE) return 0;
+    const KelvoTexture *shown = was->desc.texture.texture, *texture = now->desc.texture.texture;
+    if (texture->same_as != shown || texture->same_as_writes != shown->writes || !shown->damage_known ||
+        shown->damage_count != 0)
+        return 0;
+    KelvoLayerRecord as_shown = *now;
+    as_shown.desc.texture.texture = was->desc.texture.texture;
+    return !memcmp(&as_shown, was, sizeof *now);
+}
+
+static int same_as_drawn(const DrawTarget *t, const KelvoTexture *target)
+{
+    const KelvoRenderBackendState *r = &g_kelvo.render;
+    const float clear[4] = {g_kelvo.clear_color[0], g_kelvo.clear_color[1], g_kelvo.clear_color[2],
+                            g_kelvo.clear_color[3]};
+    if (r->drawn_target != target || !target->damage_known || target->damage_count != 0 ||
+        r->drawn_layer_count != r->layer_count)
+        return 0;
+    for (int32_t i = 0; i < r->layer_count; ++i)
+        if (!layer_as_drawn(i)) return 0;
+    return r->drawn_logical_width == g_kelvo.logical_width && r->drawn_logical_height == g_kelvo.logical_height &&
+           memcmp(r->drawn_clear, clear, sizeof clear) == 0 && r->drawn_scale == t->scale && r->drawn_gamma == t->gamma;
+}
+
+// The target rectangles to redraw when the layers are those last drawn into the same, untouched
+// target and their textures say where they changed: each changed texture rectangle mapped onto its
+// layer's place, two texels wider on every side for the filter's reach. 0 when the whole picture
+// must be drawn: something else changed, a texture does not know where, or a rectangle is not
+// wholly under an opaque layer (whose pixels replace whatever was there).
+static int plan_redraw(const DrawTarget *t, const KelvoTexture *target, KelvoRect *out, int32_t *count)
+{
+    const KelvoRenderBackendState *r = &g_kelvo.render;
+    *count = 0;
+    if (!same_as_drawn(t, target)) return 0;
     KelvoRect p;
     Kelvo_ComputePresentationRect(t->width, t->height, &p);
     for (int32_t i = 0; i < r->layer_count; ++i) {
         const KelvoLayerRecord *layer = &r->layers[i];
+        if (layer->kind == KELVO_LAYER_SWAPCHAIN) return 0;
+        if (layer->kind != KELVO_LAYER_TEXTURE || hidden_by_later_opaque(t, &p, i)) continue;
+        const KelvoTexture *texture = layer->desc.texture.texture;
+        // In the place of the one drawn there, its difference from that one; else its own changes.
+        const int swapped = texture != r->drawn_layers[i].desc.texture.texture;
+        if (!swapped && !texture->damage_known) return 0;
+        const int32_t changes = swapped ? texture->same_as_count : texture->damage_count;
+        const KelvoRect *changed = swapped ? texture->same_as_damage : texture->damage;
+        KelvoRect extent;
+        if (!layer_extent(t, &p, layer, &extent)) continue;
+        const KelvoRect at = map_rect(&layer->desc.texture.destination, &p);
+        const int64_t tw = texture->width, th = texture->height;
+        if (tw <= 0 || th <= 0) return 0;
+        for (int32_t k = 0; k < changes; ++k) {
+            const KelvoRect &d = changed[k];
+            const int64_t x0 = at.x + ((int64_t)d.x - 2) * at.w / tw - 1,
+                          y0 = at.y + ((int64_t)d.y - 2) * at.h / th - 1;
+            const int64_t x1 = at.x + ((int64_t)d.x + d.w + 2) * at.w / tw + 2,
+                          y1 = at.y + ((int64_t)d.y + d.h + 2) * at.h / th + 2;
+            KelvoRect redraw = {(int32_t)x0, (int32_t)y0, (int32_t)(x1 - x0), (int32_t)(y1 - y0)};
+            if (intersect(&redraw, &extent)) add_rect(out, count, KELVO_REDRAW_RECTS, &redraw);
+        }
+    }
+    for (int32_t k = 0; k < *count; ++k) {
+        int covered = 0;
+        for (int32_t i = 0; i < r->layer_count && !covered; ++i) {
+            KelvoRect extent;
+            covered = layer_blend(&r->layers[i]) == KELVO_BLEND_OPAQUE && layer_extent(t, &p, &r->layers[i], &extent) &&
+                      covers(&extent, &out[k]);
+        }
+        if (!covered) return 0;
+    }
+    return 1;
+}
+
+// What the present drew, kept for the next one; the textures' changes are now shown.
+static void note_drawn(const DrawTarget *t, KelvoTexture *target)
+{
+    KelvoRenderBackendState *r = &g_kelvo.render;
+    r->drawn_target = target;
+    r->drawn_layer_count = r->layer_count;
+    memcpy(r->drawn_layers, r->layers, sizeof r->layers[0] * (size_t)r->layer_count);
+    r->drawn_logical_width = g_kelvo.logical_width;
+    r->drawn_logical_height = g_kelvo.logical_height;
+    for (int i = 0; i < 4; ++i) r->drawn_clear[i] = g_kelvo.clear_color[i];
+    r->drawn_scale = t->scale;
+    r->drawn_gamma = t->gamma;
+    target->damage_known = 1;
+    target->damage_count = 0;
+    for (int32_t i = 0; i < r->layer_count; ++i)
+        if (r->layers[i].kind == KELVO_LAYER_TEXTURE) {
+            r->layers[i].desc.texture.texture->damage_known = 1;
+            r->layers[i].desc.texture.texture->damage_count = 0;
+        }
+}
+
+void KelvoRender_ForgetDrawn(void)
+{
+    KelvoRenderBackendState *r = &g_kelvo.render;
+    r->drawn_target = nullptr;
+    r->drawn_layer_count = 0;
+}
+
+// The swap chain's picture is drawn into a texture of its size and format that stays, then copied
+// to the acquired image; null (draw straight into the image) when there is none to be had.
+static KelvoTexture *kept_frame_for(int32_t w, int32_t h)
+{
+    KelvoRenderBackendState *r = &g_kelvo.render;
+    const KelvoTextureFormat format = Kelvo_SwapchainFormat();
+    if (r->kept_frame && r->kept_frame->width == w && r->kept_frame->height == h && r->kept_frame->format == format)
+        return r->kept_frame;
+    if (r->kept_frame) {
+        if (r->drawn_target == r->kept_frame) KelvoRender_ForgetDrawn();
+        Kelvo_DestroyRenderTarget(r->kept_frame);
+        r->kept_frame = nullptr;
+    }
+    if (!format || KelvoRender_SdlTextureFormat(format) != (SDL_GPUTextureFormat)r->swapchain_format) return nullptr;
+    KelvoRenderTargetDesc desc = {w, h, format, 1, 0, "kelvo.kept_frame"};
+    r->kept_frame = Kelvo_CreateRenderTarget(&desc);
+    return r->kept_frame;
+}
+
+void KelvoRender_ReleaseKeptFrame(void)
+{
+    KelvoRenderBackendState *r = &g_kelvo.render;
+    KelvoRender_ForgetDrawn();
+    Kelvo_DestroyRenderTarget(r->kept_frame);
+    r->kept_frame = nullptr;
+}
+
+// The layer's clip (target pixels) cut to `region` when one is given; 0 when nothing is left.
+static int region_clip(const KelvoRect *layer_clip, const KelvoRect *p, const KelvoRect *region, KelvoRect *out,
+                       const KelvoRect **use)
+{
+    const int has_clip = layer_clip->w > 0 && layer_clip->h > 0;
+    *use = nullptr;
+    if (has_clip) *out = map_rect(layer_clip, p), *use = out;
+    if (!region) return 1;
+    if (!has_clip) *out = *region, *use = out;
+    return intersect(out, region);
+}
+
+// The layers in order, or with `region` only what they draw inside it, from the last opaque layer
+// that covers it (what lies under that one is replaced).
+static int draw_layers(const DrawTarget *t, const KelvoRect *region)
+{
+    const KelvoRenderBackendState *r = &g_kelvo.render;
+    KelvoRect p;
+    Kelvo_ComputePresentationRect(t->width, t->height, &p);
+    int32_t from = 0;
+    for (int32_t i = 0; region && i < r->layer_count; ++i) {
+        const KelvoLayerRecord *layer = &r->layers[i];
+        KelvoRect extent;
+        if (layer_blend(layer) == KELVO_BLEND_OPAQUE && layer_extent(t, &p, layer, &extent) && covers(&extent, region))
+            from = i;
+    }
+    for (int32_t i = from; i < r->layer_count; ++i) {
+        const KelvoLayerRecord *layer = &r->layers[i];
         if (hidden_by_later_opaque(t, &p, i)) continue;
         if (layer->kind == KELVO_LAYER_PIXEL) {
             const KelvoPixelLayerDesc *d = &layer->desc.pixel;
-            KelvoRect clip = map_rect(&d->clip, &p);
-            int has_clip = d->clip.w > 0 && d->clip.h > 0;
-            LayerDraw l = pixel_layer_draw(&r->pixel_slots[layer->pixel_slot], d, map_rect(&d->destination, &p),
-                                           has_clip ? &clip : nullptr);
+            KelvoRect clip;
+            const KelvoRect *use;
+            if (!region_clip(&d->clip, &p, region, &clip, &use)) continue;
+            LayerDraw l = pixel_layer_draw(&r->pixel_slots[layer->pixel_slot], d, map_rect(&d->destination, &p), use);
             if (!draw_layer(t, &l)) {
                 KelvoRender_Error("Failed to record pixel layer %d for presentation", i);
                 return 0;
             }
         } else if (layer->kind == KELVO_LAYER_TEXTURE) {
             const KelvoTextureLayerDesc *d = &layer->desc.texture;
-            KelvoRect clip = map_rect(&d->clip, &p);
+            KelvoRect clip;
+            const KelvoRect *use;
+            if (!region_clip(&d->clip, &p, region, &clip, &use)) continue;
             LayerDraw l = {};
             l.texture = d->texture->texture;
             l.sampler = r->linear_sampler;
             l.destination = map_rect(&d->destination, &p);
-            l.clip = d->clip.w > 0 && d->clip.h > 0 ? &clip : nullptr;
+            l.clip = use;
             l.blend_mode = d->blend_mode;
             l.transfer = d->color_encoding == 0   ? (KelvoRender_IsSrgbFormat(d->texture->format) ? 2.0f : 1.0f)
                          : d->color_encoding == 2 ? 2.0f
@@ -605,9 +847,9 @@ int KelvoRender_PresentInto(KelvoTexture *offscreen)
     DrawTarget t = {};
     t.command_buffer = cmd;
     SDL_GPUTexture *image = nullptr;
+    KelvoTexture *draw_into = offscreen;  // null: straight into the swap chain's image
     if (offscreen) {
         image = offscreen->texture;
-        t.format = KelvoRender_SdlTextureFormat(offscreen->format);
         t.width = offscreen->width;
         t.height = offscreen->height;
     } else {
@@ -617,37 +859,67 @@ int KelvoRender_PresentInto(KelvoTexture *offscreen)
             SDL_CancelGPUCommandBuffer(cmd);
             return 0;
         }
-        t.format = (SDL_GPUTextureFormat)r->swapchain_format;
         t.width = (int32_t)w;
         t.height = (int32_t)h;
+        if (image) draw_into = kept_frame_for(t.width, t.height);
     }
+    t.format = draw_into ? KelvoRender_SdlTextureFormat(draw_into->format) : (SDL_GPUTextureFormat)r->swapchain_format;
     if (image) {  // none while the window is minimised or hidden; the uploads still go
         int hdr = r->swapchain_composition == (int32_t)SDL_GPU_SWAPCHAINCOMPOSITION_HDR_EXTENDED_LINEAR;
         t.scale = hdr ? Kelvo_OutputSdrWhiteLevel() : 1.0f;
         t.gamma = hdr ? r->sdr_content_gamma : 0.0f;
-        SDL_GPUColorTargetInfo color = {};
-        color.texture = image;
-        color.load_op = SDL_GPU_LOADOP_CLEAR;
-        color.store_op = SDL_GPU_STOREOP_STORE;
-        color.clear_color = {g_kelvo.clear_color[0] * t.scale, g_kelvo.clear_color[1] * t.scale,
-                             g_kelvo.clear_color[2] * t.scale, g_kelvo.clear_color[3]};
-        t.pass = SDL_BeginGPURenderPass(cmd, &color, 1, nullptr);
-        if (!t.pass) {
-            KelvoRender_Error("SDL_BeginGPURenderPass failed for presentation: %s", KelvoRender_SdlError());
-            SDL_CancelGPUCommandBuffer(cmd);
-            return 0;
-        }
-        if (!draw_layers(&t)) {
+        KelvoRect redraw[KELVO_REDRAW_RECTS];
+        int32_t redraw_count = 0;
+        const int in_part = draw_into && plan_redraw(&t, draw_into, redraw, &redraw_count);
+        if (!in_part || redraw_count > 0) {
+            SDL_GPUColorTargetInfo color = {};
+            color.texture = draw_into ? draw_into->texture : image;
+            color.load_op = in_part ? SDL_GPU_LOADOP_LOAD : SDL_GPU_LOADOP_CLEAR;
+            color.store_op = SDL_GPU_STOREOP_STORE;
+            color.clear_color = {g_kelvo.clear_color[0] * t.scale, g_kelvo.clear_color[1] * t.scale,
+                                 g_kelvo.clear_color[2] * t.scale, g_kelvo.clear_color[3]};
+            t.pass = SDL_BeginGPURenderPass(cmd, &color, 1, nullptr);
+            if (!t.pass) {
+                KelvoRender_Error("SDL_BeginGPURenderPass failed for presentation: %s", KelvoRender_SdlError());
+                SDL_CancelGPUCommandBuffer(cmd);
+                return 0;
+            }
+            int ok = 1;
+            for (int32_t k = 0; ok && k < (in_part ? redraw_count : 1); ++k) {
+                ok = draw_layers(&t, in_part ? &redraw[k] : nullptr);
+                r->presented_pixels +=
+                    in_part ? (uint64_t)redraw[k].w * (uint64_t)redraw[k].h : (uint64_t)t.width * (uint64_t)t.height;
+            }
             SDL_EndGPURenderPass(t.pass);
-            SDL_CancelGPUCommandBuffer(cmd);
-            return 0;
+            if (!ok) {
+                SDL_CancelGPUCommandBuffer(cmd);
+                KelvoRender_ForgetDrawn();
+                return 0;
+            }
         }
-        SDL_EndGPURenderPass(t.pass);
+        if (!offscreen && draw_into) {
+            SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
+            if (!copy) {
+                KelvoRender_Error("SDL_BeginGPUCopyPass failed for presentation: %s", KelvoRender_SdlError());
+                SDL_CancelGPUCommandBuffer(cmd);
+                KelvoRender_ForgetDrawn();
+                return 0;
+            }
+            SDL_GPUTextureLocation from = {draw_into->texture, 0, 0, 0, 0, 0};
+            SDL_GPUTextureLocation to = {image, 0, 0, 0, 0, 0};
+            SDL_CopyGPUTextureToTexture(copy, &from, &to, (Uint32)t.width, (Uint32)t.height, 1, false);
+            SDL_EndGPUCopyPass(copy);
+        }
     }
     if (!SDL_SubmitGPUCommandBuffer(cmd)) {
         KelvoRender_Error("SDL_SubmitGPUCommandBuffer failed for presentation: %s", KelvoRender_SdlError());
+        KelvoRender_ForgetDrawn();
         return 0;
     }
+    if (image && draw_into)
+        note_drawn(&t, draw_into);
+    else if (image)
+        KelvoRender_ForgetDrawn();
     return 1;
 }
 
@@ -709,43 +981,131 @@ static int writes_texels_as_they_stand(const KelvoTexture *target, const KelvoPi
            (int64_t)at.x + at.w <= target->width && (int64_t)at.y + at.h <= target->height;
 }
 
+static void forget_upload(UploadedFrame *u)
+{
+    SDL_free(u->bytes);
+    memset(u, 0, sizeof *u);
+}
+
+void KelvoRender_ForgetLastUpload(void)
+{
+    for (UploadedFrame &u : last_upload) forget_upload(&u);
+}
+
+// Cells of 32 pixels square; a row of cells that differ in runs, or as one rectangle when there
+// are too many runs for the target's damage record.
+static int32_t changed_rects(const uint8_t *now, const uint8_t *was, int32_t w, int32_t h, KelvoRect *out,
+                             int32_t capacity)
+{
+    const int32_t cell = 32, row_bytes = w * 4;
+    int32_t count = 0, bands = 0;
+    KelvoRect band[64];
+    for (int32_t y0 = 0; y0 < h; y0 += cell) {
+        const int32_t rows = h - y0 < cell ? h - y0 : cell;
+        int32_t first = -1, last = -1, run_from = -1;
+        for (int32_t x0 = 0; x0 <= w; x0 += cell) {
+            int differs = 0;
+            if (x0 < w) {
+                const int32_t bytes = (w - x0 < cell ? w - x0 : cell) * 4;
+                for (int32_t y = y0; y < y0 + rows && !differs; ++y)
+                    differs = memcmp(now + (size_t)y * row_bytes + (size_t)x0 * 4,
+                                     was + (size_t)y * row_bytes + (size_t)x0 * 4, (size_t)bytes) != 0;
+            }
+            if (differs) {
+                if (first < 0) first = x0;
+                last = x0;
+                if (run_from < 0) run_from = x0;
+            } else if (run_from >= 0) {
+                if (count < capacity) out[count] = {run_from, y0, (x0 < w ? x0 : w) - run_from, rows};
+                count++;
+                run_from = -1;
+            }
+        }
+        if (first >= 0 && bands < 64) {
+            const int32_t end = last + cell < w ? last + cell : w;
+            band[bands++] = {first, y0, end - first, rows};
+        }
+    }
+    if (count <= capacity) return count;
+    const int32_t n = bands < capacity ? bands : capacity;
+    memcpy(out, band, sizeof band[0] * (size_t)n);
+    return n;
+}
+
 static int upload_into_target(SDL_GPUCommandBuffer *cmd, KelvoPixelSlot *slot, const KelvoPixelLayerDesc *d,
                               KelvoTexture *target)
 {
-    uint64_t bytes = (uint64_t)d->width * (uint64_t)d->height * 4u;
+    const size_t bytes = (size_t)d->width * (size_t)d->height * 4u;
     if (bytes >= 0x100000000ull || !slot_has_texture(slot, d, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, (uint32_t)bytes))
         return 0;
-    SDL_GPUDevice *device = g_kelvo.render.device;
-    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(device, slot->transfer, true);
-    if (!mapped) {
-        KelvoRender_Error("SDL_MapGPUTransferBuffer failed for pixel frame: %s", KelvoRender_SdlError());
+    const KelvoRect &at = d->destination;
+    const UploadedFrame *held = still_held(target, &at, bytes);
+    // The latest frame, in another target that still holds it: the one this replaces on screen.
+    const UploadedFrame *other = &last_upload[newest];
+    if (other->target == target || !still_held(other->target, &at, bytes)) other = nullptr;
+    uint8_t *frame = (uint8_t *)SDL_malloc(bytes);
+    if (!frame) {
+        KelvoRender_Error("Out of memory for a pixel frame");
         return 0;
     }
-    if (!fill_pixels(d, mapped)) {
-        SDL_UnmapGPUTransferBuffer(device, slot->transfer);
+    if (!fill_pixels(d, frame)) {
+        SDL_free(frame);
         KelvoRender_Error("Unsupported or invalid Kelvo pixel frame format");
         return 0;
     }
-    SDL_UnmapGPUTransferBuffer(device, slot->transfer);
-    SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
-    if (!copy) {
-        KelvoRender_Error("SDL_BeginGPUCopyPass failed for pixel frame: %s", KelvoRender_SdlError());
-        return 0;
+    KelvoRect cells[KELVO_TEXTURE_DAMAGE_RECTS];
+    int32_t count = 1;
+    cells[0] = {0, 0, d->width, d->height};
+    if (held) count = changed_rects(frame, held->bytes, d->width, d->height, cells, KELVO_TEXTURE_DAMAGE_RECTS);
+    if (count > 0) {
+        SDL_GPUDevice *device = g_kelvo.render.device;
+        uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(device, slot->transfer, true);
+        if (!mapped) {
+            SDL_free(frame);
+            KelvoRender_Error("SDL_MapGPUTransferBuffer failed for pixel frame: %s", KelvoRender_SdlError());
+            return 0;
+        }
+        memcpy(mapped, frame, bytes);
+        SDL_UnmapGPUTransferBuffer(device, slot->transfer);
+        SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
+        if (!copy) {
+            SDL_free(frame);
+            KelvoRender_Error("SDL_BeginGPUCopyPass failed for pixel frame: %s", KelvoRender_SdlError());
+            return 0;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const KelvoRect &c = cells[i];
+            SDL_GPUTextureTransferInfo from = {};
+            from.transfer_buffer = slot->transfer;
+            from.offset = (Uint32)(((size_t)c.y * (size_t)d->width + (size_t)c.x) * 4u);
+            from.pixels_per_row = (Uint32)d->width;
+            from.rows_per_layer = (Uint32)c.h;
+            SDL_GPUTextureRegion to = {};
+            to.texture = target->texture;
+            to.x = (Uint32)(at.x + c.x);
+            to.y = (Uint32)(at.y + c.y);
+            to.w = (Uint32)c.w;
+            to.h = (Uint32)c.h;
+            to.d = 1;
+            // The rest of the target keeps its pixels: no cycling.
+            SDL_UploadToGPUTexture(copy, &from, &to, false);
+            const KelvoRect written = {at.x + c.x, at.y + c.y, c.w, c.h};
+            KelvoRender_MarkWritten(target, &written);
+        }
+        SDL_EndGPUCopyPass(copy);
     }
-    SDL_GPUTextureTransferInfo from = {};
-    from.transfer_buffer = slot->transfer;
-    from.pixels_per_row = (Uint32)d->width;
-    from.rows_per_layer = (Uint32)d->height;
-    SDL_GPUTextureRegion to = {};
-    to.texture = target->texture;
-    to.x = (Uint32)d->destination.x;
-    to.y = (Uint32)d->destination.y;
-    to.w = (Uint32)d->width;
-    to.h = (Uint32)d->height;
-    to.d = 1;
-    // The rest of the target keeps its pixels: no cycling.
-    SDL_UploadToGPUTexture(copy, &from, &to, false);
-    SDL_EndGPUCopyPass(copy);
+    if (other) {
+        target->same_as_count =
+            changed_rects(frame, other->bytes, d->width, d->height, target->same_as_damage, KELVO_TEXTURE_DAMAGE_RECTS);
+        for (int32_t i = 0; i < target->same_as_count; ++i)
+            target->same_as_damage[i].x += at.x, target->same_as_damage[i].y += at.y;
+        target->same_as = other->target;
+        target->same_as_writes = other->target->writes;
+    }
+    UploadedFrame *into = held ? &last_upload[held - last_upload] : &last_upload[1 - newest];
+    forget_upload(into);
+    *into = {target, target->writes, at, frame, bytes};
+    newest = (int32_t)(into - last_upload);
     return 1;
 }
 
@@ -785,6 +1145,7 @@ int Kelvo_ComposePixelLayerToRenderTarget(KelvoTexture *target, const KelvoPixel
         }
         return 1;
     }
+    KelvoRender_MarkWritten(target, clear ? nullptr : &d->destination);
     if (!upload_pixel_slot(cmd, slot, d)) {
         char reason[512];
         Kelvo_CopyString(reason, sizeof reason, g_kelvo.last_render_error);

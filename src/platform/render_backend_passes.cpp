@@ -138,6 +138,10 @@ KelvoRenderPass *Kelvo_BeginRenderPass(const KelvoRenderPassDesc *desc)
         return nullptr;
     }
     cb->render_pass_active = 1;
+    for (uint32_t i = 0; i < color_count; ++i)
+        KelvoRender_MarkWritten(i == 0 ? color : desc->extra_color_targets[i - 1], nullptr);
+    if (desc->resolve_target) KelvoRender_MarkWritten(desc->resolve_target, nullptr);
+    if (depth) KelvoRender_MarkWritten(depth, nullptr);
     if (desc->viewport.w > 0 && desc->viewport.h > 0) Kelvo_SetViewport(pass, &desc->viewport);
     if (desc->scissor.w > 0 && desc->scissor.h > 0) Kelvo_SetScissor(pass, &desc->scissor);
     return pass;
@@ -208,6 +212,8 @@ KelvoComputePass *Kelvo_BeginComputePass(const KelvoComputePassDesc *desc)
         return nullptr;
     }
     cb->compute_pass_active = 1;
+    for (uint32_t i = 0; i < desc->storage_texture_count; ++i)
+        KelvoRender_MarkWritten(desc->storage_textures[i].texture, nullptr);
     return pass;
 }
 

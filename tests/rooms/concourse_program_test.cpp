@@ -419,6 +419,7 @@ struct IdleWalk {
     int frontend_frames, frontend_ran[2];
     int present_from, frontend_from;
     int composed, composed_from, hd_composed[2];  // HD front-end pictures composed
+    uint64_t pixels_from, presented_pixels[2];    // window pixels the presents drew
 };
 IdleWalk idle_walk;
 void CountIdlePresent()
@@ -454,6 +455,7 @@ void IdleWalkFrame(KelvoInputState *in)
         w.threads_from = velmora_test::ReadThreadCpuTimes();
         w.present_from = w.presents, w.frontend_from = w.frontend_frames, w.composed_from = w.composed;
         w.covered_from = w.covered;
+        w.pixels_from = g_kelvo.render.presented_pixels;
     };
     auto stop = [&](int k) {
         w.cpu[k] = velmora_test::ProcessCpuSeconds() - w.cpu_from, w.clock[k] = WalkClockSeconds() - w.clock_from;
@@ -464,6 +466,7 @@ void IdleWalkFrame(KelvoInputState *in)
         w.presented[k] = w.presents - w.present_from, w.frontend_ran[k] = w.frontend_frames - w.frontend_from;
         w.hd_composed[k] = w.composed - w.composed_from;
         w.covered_presents[k] = w.covered - w.covered_from;
+        w.presented_pixels[k] = g_kelvo.render.presented_pixels - w.pixels_from;
     };
     switch (w.phase) {
         case 0:
@@ -514,14 +517,18 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
         core[k] = idle_walk.cpu[k] / idle_walk.clock[k];
         program_core[k] = idle_walk.program_cpu[k] / idle_walk.clock[k];
     }
+    double redrawn[2];  // of the window, per present
+    for (int k = 0; k < 2; ++k)
+        redrawn[k] = (double)idle_walk.presented_pixels[k] / (1280.0 * 720.0 * std::max(idle_walk.presented[k], 1));
     printf(
         "idle concourse: HD %.3f of a core, classic %.3f (%.2f s and %.2f s of processor time over %.1f s and "
         "%.1f s; the program's own threads %.3f and %.3f of a core, the rasterizer's %.2f s and %.2f s); "
-        "presented %d and %d frames, composed %d and %d HD pictures, the front end ran %d and %d\n",
+        "presented %d and %d frames redrawing %.3f and %.3f of the window each, composed %d and %d HD pictures, "
+        "the front end ran %d and %d\n",
         core[0], core[1], idle_walk.cpu[0], idle_walk.cpu[1], idle_walk.clock[0], idle_walk.clock[1], program_core[0],
         program_core[1], idle_walk.rasterizer_cpu[0], idle_walk.rasterizer_cpu[1], idle_walk.presented[0],
-        idle_walk.presented[1], idle_walk.hd_composed[0], idle_walk.hd_composed[1], idle_walk.frontend_ran[0],
-        idle_walk.frontend_ran[1]);
+        idle_walk.presented[1], redrawn[0], redrawn[1], idle_walk.hd_composed[0], idle_walk.hd_composed[1],
+        idle_walk.frontend_ran[0], idle_walk.frontend_ran[1]);
     // The stars twinkle on every front-end frame (24 a second): a frame is presented for each
     // picture the front end made, never for a walk frame that only waited.
     for (int k = 0; k < 2; ++k) {
@@ -534,11 +541,15 @@ TEST(ConcourseProgram, TheIdleConcourseTakesASmallPartOfOneCoreInHdAndClassic)
     EXPECT_EQ(idle_walk.covered_presents[1], 0) << "classic frames";
     // Fully classic, only the pictures that change what later ones build on are composed.
     EXPECT_LT(idle_walk.hd_composed[1] * 2, idle_walk.frontend_ran[1]) << "HD pictures composed in the classic view";
+    // Only what changed is drawn again: the classic frame's changed cells are uploaded, the HD
+    // front end restores and hands on only where its records drew, and the present redraws those
+    // parts of the kept picture. A frame drawn whole each time redraws the whole window.
+    for (int k = 0; k < 2; ++k) EXPECT_LT(redrawn[k], 0.6) << (k ? "classic" : "HD") << ": redrawn a present";
     // Side by side in one run, every thread: the HD front end's composition over the classic view's
-    // frames. With the classic frame left undrawn under the opaque HD picture, both views make the
-    // rasterizer draw about one picture a frame, so the machine's load weighs on both alike. A floor
-    // of a twentieth of a core keeps two small figures from failing the ratio.
-    EXPECT_LE(core[0], 1.5 * std::max(core[1], 0.05)) << "the HD front end against the classic one";
+    // frames. Both views redraw about the same small part of the picture a frame, so the machine's
+    // load weighs on both alike. A floor of a twentieth of a core keeps two small figures from
+    // failing the ratio.
+    EXPECT_LE(core[0], 1.25 * std::max(core[1], 0.05)) << "the HD front end against the classic one";
     // The program's own threads: a front end that spins instead of sleeping takes a whole core of
     // them.
     EXPECT_GT(idle_walk.program_cpu[0] + idle_walk.program_cpu[1], 0.0) << "no per-thread processor times";

@@ -489,6 +489,36 @@ static KelvoRect scissor_of(const KelvoDrawList *list, const KelvoDrawListRecord
     return {(int32_t)x0, (int32_t)y0, (int32_t)(x1 - x0), (int32_t)(y1 - y0)};
 }
 
+int KelvoDrawList_RecordBounds(const KelvoDrawList *list, int32_t index, KelvoRect *out)
+{
+    if (!list || index < 0 || index >= list->count) return 0;
+    const KelvoDrawListRecord *r = &list->records[index];
+    const float *f = (const float *)r->payload;
+    float x0, y0, x1, y1;
+    const KelvoRect cut = scissor_of(list, r);
+    if (r->kind == KELVO_DRAW_LIST_QUAD && (f[16] != 1.0f || f[17] != 1.0f || f[18] != 1.0f || f[19] != 1.0f)) {
+        *out = cut;  // projected: anywhere in its scissor
+        return cut.w > 0 && cut.h > 0;
+    }
+    if (r->kind == KELVO_DRAW_LIST_QUAD) {
+        x0 = x1 = f[0], y0 = y1 = f[1];
+        for (int i = 1; i < 4; i++) {
+            x0 = fminf(x0, f[i * 4]), x1 = fmaxf(x1, f[i * 4]);
+            y0 = fminf(y0, f[i * 4 + 1]), y1 = fmaxf(y1, f[i * 4 + 1]);
+        }
+    } else {  // sprites and rounded rectangles begin with x, y, width, height
+        x0 = fminf(f[0], f[0] + f[2]), x1 = fmaxf(f[0], f[0] + f[2]);
+        y0 = fminf(f[1], f[1] + f[3]), y1 = fmaxf(f[1], f[1] + f[3]);
+    }
+    if (!(x1 >= x0) || !(y1 >= y0)) return 0;  // not a number
+    const double lx = fmax((double)x0 - 1.0, (double)cut.x), ly = fmax((double)y0 - 1.0, (double)cut.y);
+    const double hx = fmin((double)x1 + 1.0, (double)cut.x + cut.w), hy = fmin((double)y1 + 1.0, (double)cut.y + cut.h);
+    if (hx <= lx || hy <= ly) return 0;
+    out->x = (int32_t)floor(lx), out->y = (int32_t)floor(ly);
+    out->w = (int32_t)ceil(hx) - out->x, out->h = (int32_t)ceil(hy) - out->y;
+    return 1;
+}
+
 struct BlitUniform {
     float inv_width2, inv_height2;
     float rgb_scale;

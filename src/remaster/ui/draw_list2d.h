@@ -105,6 +105,9 @@ void KelvoDrawList_Destroy(KelvoDrawList *list);
 // Sizes below 1 become 1; a null clear colour is transparent black. Null for a null list.
 KelvoDrawList *KelvoDrawList_Begin(KelvoDrawList *list, KelvoTexture *target, int32_t width, int32_t height,
                                    int32_t load, const float *clear_color);
+// The target pixels record `index` can write (its shape one pixel wider on every side, cut by
+// its scissor and the target); 0 when none.
+int KelvoDrawList_RecordBounds(const KelvoDrawList *list, int32_t index, KelvoRect *out);
 void KelvoDrawList_AddSprite(KelvoDrawList *list, const KelvoDrawListSprite *sprite);
 void KelvoDrawList_AddQuad4(KelvoDrawList *list, const KelvoDrawListQuad *quad);
 void KelvoDrawList_AddRRect(KelvoDrawList *list, const KelvoDrawListRRect *rrect);

@@ -28,6 +28,13 @@ struct SavedRegion {
     int16_t x0, y0, x1, y1;  // classic pixels, inclusive
 };
 
+// The output is followed in cells of this many pixels square, up to a grid of this many a side:
+// where a frame's records drew, so that the next restores and hands on only those cells.
+#define FRONTEND_CELL 32
+#define FRONTEND_GRID 256
+
+typedef uint8_t FrontendCells[FRONTEND_GRID][FRONTEND_GRID];
+
 static struct {
     KelvoTexture *screen, *output, *external;
     KelvoTexture *presented;  // the output's bytes as the classic frame's format
@@ -46,7 +53,13 @@ static struct {
     QorRemasterAssets *assets;
     KelvoTexture *previews[QOR_SNAPSHOT_MAX_PREVIEWS];
     int32_t overflow_logged;
+    // Where the last frame's records drew; with `drawn_known` 0 the output may differ from the
+    // screen target anywhere.
+    FrontendCells drawn;
+    int32_t drawn_known;
 } frontend_state;
+
+static FrontendCells drawn_now;
 
 // The replay of one frame: the open batch and what it needs.
 struct Replay {
@@ -57,6 +70,7 @@ struct Replay {
     int32_t batch_mirror;        // the batch is also rendered into the screen target
     int32_t presented;
     int32_t restore;
+    FrontendCells *cells;  // where this frame's records draw on the output
 };
 
 static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -126,6 +140,25 @@ static void draw_texture(KelvoCommandBuffer *cb, KelvoTexture *source, const flo
     KelvoDrawList_Render(list, cb);
 }
 
+// The bytes of a rectangle (corners x0, y0 to x1, y1 exclusive, cut to the target) copied to the
+// same place in a target of the same size and bytes per pixel.
+static void copy_rect(KelvoCommandBuffer *cb, KelvoTexture *source, KelvoTexture *target, int32_t x0, int32_t y0,
+                      int32_t x1, int32_t y1)
+{
+    const int32_t w = Kelvo_TextureGetWidth(target), h = Kelvo_TextureGetHeight(target);
+    x0 = x0 > 0 ? x0 : 0, y0 = y0 > 0 ? y0 : 0;
+    x1 = x1 < w ? x1 : w, y1 = y1 < h ? y1 : h;
+    if (x1 <= x0 || y1 <= y0) return;
+    KelvoTextureCopy copy = {};
+    copy.source = Kelvo_RenderTargetGetTexture(source);
+    copy.destination = Kelvo_RenderTargetGetTexture(target);
+    copy.source_x = copy.dest_x = (uint32_t)x0;
+    copy.source_y = copy.dest_y = (uint32_t)y0;
+    copy.width = (uint32_t)(x1 - x0);
+    copy.height = (uint32_t)(y1 - y0);
+    if (!Kelvo_CopyTextureCmd(cb, &copy)) Kelvo_CommandBufferSetFailure(cb, "frontend target copy failed");
+}
+
 // The whole of `source` stretched over the whole of `target` (within `scissor` when given). Between
 // targets of one size and format the pixels are copied as they stand: the same bytes a drawn copy
 // writes, without shading every pixel of the target.
@@ -135,25 +168,34 @@ static void copy_whole(KelvoCommandBuffer *cb, KelvoTexture *source, KelvoTextur
     if (Kelvo_TextureGetWidth(source) == w && Kelvo_TextureGetHeight(source) == h &&
         Kelvo_TextureGetFormat(source) == Kelvo_TextureGetFormat(target)) {
         int32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
-        if (scissor) {
-            x0 = scissor[0] > 0 ? scissor[0] : 0, y0 = scissor[1] > 0 ? scissor[1] : 0;
-            x1 = scissor[0] + scissor[2] < w ? scissor[0] + scissor[2] : w;
-            y1 = scissor[1] + scissor[3] < h ? scissor[1] + scissor[3] : h;
-        }
-        if (x1 <= x0 || y1 <= y0) return;
-        KelvoTextureCopy copy = {};
-        copy.source = Kelvo_RenderTargetGetTexture(source);
-        copy.destination = Kelvo_RenderTargetGetTexture(target);
-        copy.source_x = copy.dest_x = (uint32_t)x0;
-        copy.source_y = copy.dest_y = (uint32_t)y0;
-        copy.width = (uint32_t)(x1 - x0);
-        copy.height = (uint32_t)(y1 - y0);
-        if (!Kelvo_CopyTextureCmd(cb, &copy)) Kelvo_CommandBufferSetFailure(cb, "frontend target copy failed");
+        if (scissor) x0 = scissor[0], y0 = scissor[1], x1 = scissor[0] + scissor[2], y1 = scissor[1] + scissor[3];
+        copy_rect(cb, source, target, x0, y0, x1, y1);
         return;
     }
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float dest[4] = {0.0f, 0.0f, (float)w, (float)h};
     draw_texture(cb, source, uv, dest, target, scissor == nullptr, scissor, 1);
+}
+
+// The cells marked in `a` or `b` (may be null) copied from `source` to `target` (one size), a run
+// of neighbouring cells in a row at a time.
+static void copy_cells(KelvoCommandBuffer *cb, KelvoTexture *source, KelvoTexture *target, const FrontendCells *a,
+                       const FrontendCells *b)
+{
+    const int32_t w = Kelvo_TextureGetWidth(target), h = Kelvo_TextureGetHeight(target);
+    const int32_t cols = (w + FRONTEND_CELL - 1) / FRONTEND_CELL, rows = (h + FRONTEND_CELL - 1) / FRONTEND_CELL;
+    for (int32_t y = 0; y < rows && y < FRONTEND_GRID; y++)
+        for (int32_t x = 0; x < cols && x < FRONTEND_GRID;) {
+            if (!(*a)[y][x] && !(b && (*b)[y][x])) {
+                x++;
+                continue;
+            }
+            int32_t end = x;
+            while (end < cols && end < FRONTEND_GRID && ((*a)[y][end] || (b && (*b)[y][end]))) end++;
+            copy_rect(cb, source, target, x * FRONTEND_CELL, y * FRONTEND_CELL, end * FRONTEND_CELL,
+                      (y + 1) * FRONTEND_CELL);
+            x = end;
+        }
 }
 
 static void clear_target(KelvoCommandBuffer *cb, KelvoTexture *target, const float colour[4])
@@ -212,6 +254,7 @@ static int resize_targets(KelvoCommandBuffer *cb, int32_t w, int32_t h)
     frontend_state.presented = presented;
     frontend_state.width = w;
     frontend_state.height = h;
+    frontend_state.drawn_known = 0;
     if (!had_screen) frontend_state.clear_pending = 1;
     Kelvo_LogInfo(channel, "frontend render size: %dx%d", (int)w, (int)h);
     return 1;
@@ -231,10 +274,22 @@ static void render_batch_into(Replay *rp, KelvoTexture *target)
     Kelvo_EndRenderPass(pass);
 }
 
+static void mark_cells(FrontendCells *cells, const KelvoRect *r)
+{
+    const int32_t x1 = (r->x + r->w - 1) / FRONTEND_CELL, y1 = (r->y + r->h - 1) / FRONTEND_CELL;
+    for (int32_t y = r->y / FRONTEND_CELL; y <= y1 && y < FRONTEND_GRID; y++)
+        for (int32_t x = r->x / FRONTEND_CELL; x <= x1 && x < FRONTEND_GRID; x++) (*cells)[y][x] = 1;
+}
+
 static void flush(Replay *rp)
 {
     if (!rp->batch_target) return;
     KelvoDrawList *list = frontend_state.list;
+    if (rp->batch_target == frontend_state.output)
+        for (int32_t i = 0; i < list->count; i++) {
+            KelvoRect r;
+            if (KelvoDrawList_RecordBounds(list, i, &r)) mark_cells(rp->cells, &r);
+        }
     if (list->count > 0) {
         if (!KelvoDrawList_Prepare(list, rp->cb)) {
             Kelvo_CommandBufferSetFailure(rp->cb, "2D draw-list preparation failed");
@@ -605,6 +660,15 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
         if (!resize_targets(command_buffer, width, height)) return nullptr;
     }
     frontend_state.assets = assets;
+    // Records alone change the output (and the screen target only where they draw): the output
+    // differs from last frame's only in the cells either frame's records drew in.
+    int records_only = snapshot->scene_kind == frontend_state.last_scene_kind && !frontend_state.clear_pending &&
+                       width <= FRONTEND_GRID * FRONTEND_CELL && height <= FRONTEND_GRID * FRONTEND_CELL;
+    for (uint32_t i = 0;
+         records_only && i < clamp_count(snapshot->surface_event_count, QOR_SNAPSHOT_MAX_SURFACE_EVENTS); i++)
+        records_only = snapshot->surface_events[i].kind == QOR_SURFACE_PRESENTED ||
+                       snapshot->surface_events[i].kind == QOR_SURFACE_RESTORED;
+    const int in_part = records_only && frontend_state.drawn_known;
     if (snapshot->scene_kind != frontend_state.last_scene_kind) {
         frontend_state.last_scene_kind = snapshot->scene_kind;
         frontend_state.clear_pending = 1;
@@ -627,17 +691,26 @@ KelvoTexture *QorRemasterFrontend_Render(KelvoCommandBuffer *command_buffer, con
         frontend_state.clear_pending = 0;
         frontend_state.translucent = 0;
     }
-    copy_whole(command_buffer, frontend_state.screen, frontend_state.output, nullptr);
+    if (in_part)
+        copy_cells(command_buffer, frontend_state.screen, frontend_state.output, &frontend_state.drawn, nullptr);
+    else
+        copy_whole(command_buffer, frontend_state.screen, frontend_state.output, nullptr);
+    memset(drawn_now, 0, sizeof drawn_now);
     Replay rp = {};
     rp.cb = command_buffer;
     rp.snapshot = snapshot;
     rp.sx = (float)width / 640.0f;
     rp.sy = (float)height / 480.0f;
     rp.restore = snapshot->restore_enabled != 0;
+    rp.cells = &drawn_now;
     replay(&rp);
-    if (!QorRemasterFrontend_CopyForPresentation(command_buffer, frontend_state.output, frontend_state.presented,
-                                                 "frontend picture copy failed"))
+    if (in_part)
+        copy_cells(command_buffer, frontend_state.output, frontend_state.presented, &frontend_state.drawn, &drawn_now);
+    else if (!QorRemasterFrontend_CopyForPresentation(command_buffer, frontend_state.output, frontend_state.presented,
+                                                      "frontend picture copy failed"))
         return nullptr;
+    memcpy(frontend_state.drawn, drawn_now, sizeof drawn_now);
+    frontend_state.drawn_known = records_only && !command_buffer->failed;
     return Kelvo_RenderTargetGetTexture(frontend_state.presented);
 }
 
