@@ -550,6 +550,90 @@ TEST_F(RenderLayers, AFrameComposedOneToOneIsUploadedWithTheBytesADrawWrites)
     }
 }
 
+// A present of the layers last drawn into the same target redraws only where their textures
+// changed (a frame flipped between two targets counts against the one shown before it), and its
+// picture is byte for byte that of a whole present into a fresh target; a texture written where
+// the present cannot tell makes it draw everything.
+TEST_F(RenderLayers, APresentInPartShowsWhatAWholePresentShows)
+{
+    g_kelvo.logical_width = g_kelvo.logical_height = 0;  // raw target pixels
+    const uint64_t kWhole = 192 * 150;
+    KelvoTexture *target = MakeTarget(192, 150, KELVO_TEXTURE_FORMAT_RGBA8);
+    KelvoTexture *fresh = MakeTarget(192, 150, KELVO_TEXTURE_FORMAT_RGBA8);
+    KelvoTexture *frames[2] = {MakeTarget(128, 96, KELVO_TEXTURE_FORMAT_RGBA8),
+                               MakeTarget(128, 96, KELVO_TEXTURE_FORMAT_RGBA8)};
+    ASSERT_TRUE(target && fresh && frames[0] && frames[1]);
+    std::vector<uint16_t> pixels(128 * 96);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint16_t)(i * 2654435761u >> 7);
+    uint32_t generation = 1;
+    auto compose = [&](int into, int clear) {
+        KelvoPixelLayerDesc d = {};
+        d.pixels = pixels.data();
+        d.width = 128;
+        d.height = 96;
+        d.pitch = 256;
+        d.format = KELVO_PIXEL_FORMAT_RGB565;
+        d.raw = 1;
+        d.filter = 2;
+        d.blend_mode = KELVO_BLEND_OPAQUE;
+        d.destination = {0, 0, 128, 96};
+        d.generation = generation++;
+        const float black[4] = {0, 0, 0, 1};
+        ASSERT_EQ(Kelvo_ComposePixelLayerToRenderTarget(frames[into], &d, clear, black), 1) << Kelvo_RenderLastError();
+    };
+    // The frame shown enlarged half as much again, beside a strip of the clear colour.
+    auto present = [&](KelvoTexture *into, int shown) {
+        Kelvo_ClearRenderSubmissions();
+        KelvoTextureLayerDesc layer = {};
+        layer.texture = frames[shown];
+        layer.destination = {0, 0, 192, 144};
+        layer.blend_mode = KELVO_BLEND_OPAQUE;
+        EXPECT_NE(Kelvo_SubmitTextureLayer(&layer), 0u);
+        const uint64_t before = g_kelvo.render.presented_pixels;
+        EXPECT_EQ(KelvoRender_PresentInto(into), 1) << Kelvo_RenderLastError();
+        return g_kelvo.render.presented_pixels - before;
+    };
+    struct Step {
+        const char *what;
+        int into, clear;        // the frame target composed into, with a clear first
+        int changed[2];         // pixels of the frame changed: first index, count
+        uint64_t most_redrawn;  // kWhole: the whole target
+    };
+    const Step steps[] = {
+        {"the first picture", 0, 0, {0, 0}, kWhole},
+        {"unchanged", 0, 0, {0, 0}, 0},
+        {"a pixel at the corner of a cell", 0, 0, {128 * 63 + 31, 1}, kWhole - 1},
+        {"flipped to the other target, a few pixels apart", 1, 0, {128 * 70 + 100, 3}, kWhole - 1},
+        {"flipped back, a corner", 0, 0, {0, 1}, kWhole - 1},
+        {"cleared first: written where the present cannot tell", 0, 1, {128 * 3 + 3, 1}, kWhole},
+    };
+    int shown = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < step.changed[1]; ++i) pixels[(size_t)(step.changed[0] + i)] ^= 0x5A5Au;
+        compose(step.into, step.clear);
+        shown = step.into;
+        const uint64_t redrawn = present(target, shown);
+        EXPECT_LE(redrawn, step.most_redrawn);
+        if (step.most_redrawn == kWhole) {
+            EXPECT_EQ(redrawn, kWhole) << "drawn whole";
+        } else {
+            EXPECT_LT(redrawn, kWhole / 4) << "drawn in part";
+            EXPECT_TRUE(step.changed[1] == 0 || redrawn > 0u) << "a change redrawn";
+        }
+        const std::vector<uint8_t> in_part = ReadBytes(target);
+        EXPECT_EQ(present(fresh, shown), kWhole);
+        const std::vector<uint8_t> whole = ReadBytes(fresh);
+        int differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differ += in_part[i] != whole[i];
+        EXPECT_EQ(differ, 0) << "bytes unlike the whole present's";
+        // Drawn again whole into the target, which the present into the fresh one superseded.
+        EXPECT_EQ(present(target, shown), kWhole);
+    }
+    Kelvo_ClearRenderSubmissions();
+    for (KelvoTexture *t : {target, fresh, frames[0], frames[1]}) Kelvo_DestroyRenderTarget(t);
+}
+
 TEST_F(RenderLayers, LayerMappedToNothingDrawsNothingAndPresentSucceeds)
 {
     // A 20x10 "window": a 50-unit layer maps to 0 pixels.

@@ -51,6 +51,14 @@ TEST(RenderWindow, FrameLoopPresentsLetterboxedLayers)
     }
     KelvoRenderDataStats stats;
     Kelvo_GetRenderDataStats(&stats);
+    EXPECT_EQ(stats.uniform_bytes, 0u) << "the same layer as the frame before: the kept picture shown again";
+    // A frame that changes is drawn again: one layer.
+    Kelvo_BeginFrame();
+    layer.generation = 100;
+    pixels[5] = 0xFF102030u;
+    ASSERT_NE(Kelvo_SubmitPixelLayer(&layer), 0u) << Kelvo_RenderLastError();
+    ASSERT_EQ(Kelvo_Present(), 1) << Kelvo_RenderLastError();
+    Kelvo_GetRenderDataStats(&stats);
     EXPECT_EQ(stats.uniform_bytes, 48u);  // one layer drawn this frame
     EXPECT_EQ(stats.largest_uniform_push, 48u);
     EXPECT_EQ(Kelvo_FatalErrorRequested(), 0);

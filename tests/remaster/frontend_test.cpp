@@ -331,6 +331,57 @@ TEST_F(FrontendReplay, AFrameWithoutRecordsIsTheScreenTargetsBytesUnshaded)
     EXPECT_GT(colours, 32) << "the screen holds the painted stripes";
 }
 
+// Frames of records alone are composed in part (the cells last frame's records drew restored
+// from the screen target, only they and this frame's handed on): each picture is byte for byte
+// the one a whole composition makes of the same records (a screen save pushed and popped first
+// makes the frame composed whole).
+TEST_F(FrontendReplay, AFrameComposedInPartShowsWhatAWholeCompositionShows)
+{
+    ASSERT_NE(Make(0), nullptr);
+    snapshot_->restore_enabled = 0;  // stripes kept on the screen target
+    for (int i = 0; i < 16; ++i)
+        Paint((uint32_t)i + 1, QOR_PAINT_FILL, QOR_EMIT_BACK_BUFFER, (int16_t)(i * 40), 0, (int16_t)(i * 40 + 30), 479,
+              (uint16_t)(i * 4099u + 31u));
+    ASSERT_NE(Frame(128, 96), nullptr);
+    snapshot_->restore_enabled = 1;
+    auto records = [&](int step, uint32_t z) {
+        // Small marks that move each frame, a line and a translucent box over the stripes.
+        for (int k = 0; k < 6; ++k) {
+            const int16_t x = (int16_t)((k * 97 + step * 53) % 620), y = (int16_t)((k * 61 + step * 37) % 460);
+            Paint(z++, k % 2 ? QOR_PAINT_PIXEL : QOR_PAINT_FILL, QOR_EMIT_BACK_BUFFER, x, y, (int16_t)(x + 9),
+                  (int16_t)(y + 5), white);
+        }
+        Paint(z++, QOR_PAINT_LINE, QOR_EMIT_BACK_BUFFER, (int16_t)(step * 30), 400, 600, (int16_t)(20 + step * 10),
+              red);
+        Paint(z++, QOR_PAINT_TRANSLUCENT_FILL, QOR_EMIT_BACK_BUFFER, 300, (int16_t)(step * 40), 420,
+              (int16_t)(step * 40 + 50), red);
+    };
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        ClearRecords();
+        records(step, 3);
+        KelvoTexture *out = Frame(128, 96);
+        ASSERT_NE(out, nullptr);
+        const std::vector<uint8_t> in_part = render_test::ReadBytes(out);
+        ClearRecords();
+        Event(1, QOR_SURFACE_STATE_PUSHED);
+        Event(2, QOR_SURFACE_STATE_POPPED);
+        records(step, 3);
+        out = Frame(128, 96);
+        ASSERT_NE(out, nullptr);
+        const std::vector<uint8_t> whole = render_test::ReadBytes(out);
+        ASSERT_EQ(in_part.size(), whole.size());
+        int differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differ += in_part[i] != whole[i];
+        EXPECT_EQ(differ, 0) << "bytes unlike the whole composition's";
+        // The same records once more, composed whole after the pushed save: the next frame is in
+        // part again.
+        ClearRecords();
+        records(step, 3);
+        ASSERT_NE(Frame(128, 96), nullptr);
+    }
+}
+
 TEST_F(FrontendReplay, AResizeKeepsThePictureAndAChangeOfSceneKindClearsIt)
 {
     ASSERT_NE(Make(0), nullptr);
