@@ -26,9 +26,9 @@ static_assert(sizeof(PresentUniforms) == 48, "presentation uniform block");
 
 static const int kCompositionSlot = 8;
 
-// The frame last uploaded into a target, as the target still holds it while nothing else wrote
-// there since: a frame uploaded over it again sends only the cells that differ.
-// Two, for a frame flipped between two targets; `last_upload[newest]` is the latest.
+// The frames last uploaded into targets, as the targets still hold them while nothing else wrote
+// there since: a frame uploaded over one again sends only the cells that differ. Two, for a frame
+// flipped between two targets; `last_upload[newest]` is the latest.
 struct UploadedFrame {
     const KelvoTexture *target;
     uint32_t writes;
@@ -611,7 +611,6 @@ static int hidden_by_later_opaque(const DrawTarget *t, const KelvoRect *p, int32
 // Up to this many target rectangles are redrawn; more are merged.
 #define KELVO_REDRAW_RECTS 64
 
-// What the present draws besides the layers themselves, and the target it draws into.
 // The layer is the one last drawn in its place, or the same but for a texture whose pixels are
 // known against the texture drawn there (itself unchanged since).
 static int layer_as_drawn(int32_t i)
@@ -629,6 +628,8 @@ static int layer_as_drawn(int32_t i)
     return !memcmp(&as_shown, was, sizeof *now);
 }
 
+// The layers, what the present draws besides them and the target it draws into are those of the
+// last present, and nothing else wrote into the target since.
 static int same_as_drawn(const DrawTarget *t, const KelvoTexture *target)
 {
     const KelvoRenderBackendState *r = &g_kelvo.render;
