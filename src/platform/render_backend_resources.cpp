@@ -173,6 +173,9 @@ static void release_gpu_texture(KelvoTexture *texture)
 static void release_texture_record(KelvoTexture *texture)
 {
     release_gpu_texture(texture);
+    // A texture made later at the same address is another: none may count its pixels as this one's.
+    for (KelvoTexture *t = live_textures; t; t = t->live_next)
+        if (t->same_as == texture) t->same_as = nullptr;
     SDL_free(texture);
 }
 
