@@ -414,10 +414,10 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsUnderThreeClassicFrames
            cost_walk.rasterizer_cpu[0] / cost_walk.presented[0] * 1e3,
            cost_walk.rasterizer_cpu[1] / cost_walk.presented[1] * 1e3);
     // The classic frame itself became cheaper (the DirectDraw emulation uploads a frame composed
-    // 1:1 into its render target instead of drawing it): 42 to 48 ms where it took about 64, the
-    // HD frame about the same, so the same HD frame stands at 3.5 to 4 classic frames.
+    // 1:1 into its render target instead of drawing it): about 41 ms where it took about 64, so
+    // the HD frame weighs more classic frames than its own cost says (121 ms, 2.97 of them).
     if (!chosen) {
-        EXPECT_LE(hd, 4.5 * classic) << "the HD frame against the classic frame";
+        EXPECT_LE(hd, 3.5 * classic) << "the HD frame against the classic frame";
     }
 }
 
