@@ -376,7 +376,7 @@ void FrameCostFrame(KelvoInputState *in)
     if (stage == velmora_test::WALK_FRONT_END) velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &cost_walk.steps);
 }
 
-TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsUnderThreeClassicFramesOnASoftwareDevice)
+TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClassicFramesOnASoftwareDevice)
 {
     velmora_test::ProgramWalk run("1280x720x24");
     ASSERT_TRUE(run.ok()) << run.error();
