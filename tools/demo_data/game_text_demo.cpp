@@ -362,6 +362,8 @@ static void flight_texts(std::vector<std::string> &lines)
                                                                                          // carries
     };
     for (const auto &e : warheads) lines[block_start("WarheadNames") + (size_t)e.first] = e.second;
+    // The buoys by object type from 210: the escort's hyperspace buoys.
+    lines[block_start("BuoyNames")] = "Hyperspace buoy";
 }
 
 typedef std::vector<std::pair<int, std::string>> NumberedTexts;
