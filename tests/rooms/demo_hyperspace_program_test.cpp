@@ -2,8 +2,9 @@
 // display and on scripted input: the intro skipped, a pilot named, the tour door, the briefing
 // room and the launch clicked. In the flight the mouse steers the fighter to the hyperspace buoy
 // on the Mule's course until the prompt to jump to Kessin depot shows; Space answers it. The jump
-// runs its states, the view inside hyperspace is the tunnel, not the star field, and the craft
-// comes out in the depot's region under the depot's own sun, all as the frame snapshot tells.
+// runs its states, the view inside hyperspace is the tunnel, not the star field, in the classic
+// view and (F5 there and back, one look) in the HD one, and the craft comes out in the depot's
+// region under the depot's own sun, all as the frame snapshot tells.
 // VELMORA_HYPERSPACE_SHOT=<prefix> keeps the pictures as <prefix>_<n>.ppm.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "platform/kelvo.h"
+#include "remaster/flight/flight.h"
+#include "remaster/flight/hyperspace.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
 
@@ -31,11 +34,12 @@ enum {
     DEPOT = 1,               // the depot's region
     STEER_FROM = 20,         // flight frames: the mouse steers for the buoy from here
     PROMPT_BY = 3600,        // given up by then
-    TUNNEL_AFTER = 120,      // frames into hyperspace for the tunnel's picture
+    TUNNEL_AFTER = 120,      // frames into hyperspace for the tunnel's picture; F5 then
+    HD_AFTER = 60,           // and the HD tunnel's look this much later, past the fade; F5 back
     ARRIVED_FOR = 60,        // frames out of the jump before the last look
     JUMP_BY = 1200,          // frames from Space to the arrival's end, at the most
 };
-enum { PICTURE_PROMPT, PICTURE_TUNNEL, PICTURE_DEPOT, PICTURES };
+enum { PICTURE_PROMPT, PICTURE_TUNNEL, PICTURE_DEPOT, PICTURE_HD_TUNNEL, PICTURES };
 
 struct HyperspaceWalk {
     velmora_test::WalkSteps steps;
@@ -49,6 +53,8 @@ struct HyperspaceWalk {
     // The snapshot's hyperspace phases in the order they came, each once.
     std::vector<int> phases;
     int in_tunnel, tunnel_frames, out_at, done_at;
+    // The HD view's look inside hyperspace: its phase then, and whether its frame drew the tunnel.
+    int hd_looked, hd_phase = -1, hd_frame_drawn, hd_tunnel_drawn;
     // After the jump, from the snapshot: the camera's region, the player's craft's region and
     // craft state, and the lit backdrop's colour.
     int camera_region = -1, craft_region = -1, craft_state = -1, craft_objects;
@@ -163,6 +169,16 @@ void FlyFrame(KelvoInputState *in, int f)
     if (phase == 4 && ++walk.in_tunnel == TUNNEL_AFTER) {
         walk.tunnel_frames = walk.in_tunnel;
         Picture(PICTURE_TUNNEL);
+        velmora_test::PressKey(in, SDL_SCANCODE_F5);
+    }
+    if (walk.in_tunnel == TUNNEL_AFTER + HD_AFTER && !walk.hd_looked) {
+        walk.hd_looked = 1;
+        walk.hd_phase = phase;
+        walk.hd_frame_drawn = fl_hyperspace_frame_info()->drawn;
+        const QorRemasterHyperspace *h = QorRemasterFlight_Hyperspace();
+        walk.hd_tunnel_drawn = h && h->draw_tunnel;
+        Picture(PICTURE_HD_TUNNEL);
+        velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
     if (!walk.out_at && walk.phases.size() > 1 && phase == 0) walk.out_at = f;
     if (walk.out_at && f == walk.out_at + ARRIVED_FOR) {
@@ -218,6 +234,14 @@ TEST(DemoHyperspaceProgram, TheBuoyJumpsThePlayerThroughTheTunnelToKessinDepot)
     ASSERT_GE(stars, 0) << "a picture was not taken";
     EXPECT_GT(tunnel, stars + 0.4) << "the view's middle is lit in " << tunnel << " inside hyperspace, " << stars
                                    << " in the star field";
+    // One look in the HD view, still inside hyperspace: its hyperspace frame drew the tunnel,
+    // which lights the view's middle.
+    ASSERT_TRUE(walk.hd_looked) << "no HD look inside hyperspace";
+    EXPECT_EQ(walk.hd_phase, 4) << "the HD look came after the tunnel";
+    EXPECT_TRUE(walk.hd_frame_drawn) << "the HD view drew no hyperspace frame";
+    EXPECT_TRUE(walk.hd_tunnel_drawn) << "the HD hyperspace frame drew no tunnel";
+    const double hd_tunnel = LitInTheMiddle(walk.pictures[PICTURE_HD_TUNNEL], walk.width, walk.height);
+    EXPECT_GT(hd_tunnel, stars + 0.4) << "the HD view's middle is lit in " << hd_tunnel << " inside hyperspace";
     ASSERT_GT(walk.done_at, 0) << "the jump did not end within " << JUMP_BY << " frames of Space";
     EXPECT_EQ(walk.camera_region, DEPOT) << "the view is not in the depot's region";
     EXPECT_EQ(walk.craft_objects, 1) << "the player's craft is in the snapshot once";
