@@ -820,7 +820,11 @@ int32_t collide_damagecraft(int32_t victim, int32_t mesh, int32_t source, int32_
         hull(victim, o, c, f, mesh, src_slot, collision, indestructible, &result);
 
     if (c->hullDamage >= c->hullStrength && c->hullStrength > 0) {
-        if (indestructible) {
+        // A craft that cannot be destroyed in its state (coming out of hyperspace, say) keeps its
+        // last hull point like an indestructible one: with its hull gone the computer pilots
+        // would no longer aim at it, and nothing would ever hit it again to finish it.
+        const int undying = c->state != 0 && c->state != 5 && c->state != 3 && c->state != 4;
+        if (indestructible || undying) {
             c->hullDamage = c->hullStrength - 1;
         } else if (c->state == 0 || c->state == 5) {
             destroy(victim, o, o->mobileObject, c, src_slot);

@@ -645,6 +645,17 @@ int32_t Film_ReadRecordedMissionPath(const char *path, char *out, int32_t capaci
     return out[0] != 0;
 }
 
+// Whether the mission the film embeds behind its header, a length and that many bytes, is there
+// whole: a film cut inside it would fail only once its flight starts, naming the mission.
+static int mission_fits(KelvoVfsFile *file, int32_t header)
+{
+    uint32_t length = 0;
+    const int64_t size = File_GetSize(file);
+    if (size < (int64_t)header + 4 || File_Seek(file, header, SEEK_SET) != 0 || !File_ReadCount(file, &length, 4))
+        return 0;
+    return (int64_t)length <= size - header - 4;
+}
+
 int32_t Film_CheckHeader(const char *path, char *reason, int32_t reason_size)
 {
     const char *why = nullptr;
@@ -671,6 +682,8 @@ int32_t Film_CheckHeader(const char *path, char *reason, int32_t reason_size)
             why = "its header does not read";
         else if (settings[0] > MAX_DIFFICULTY)
             why = "its header is damaged (difficulty %d)", value = settings[0];
+        else if (!mission_fits(file, header))
+            why = "it is cut short inside its mission";
     }
     if (file) File_Close(file);
     if (reason && reason_size > 0) {

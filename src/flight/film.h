@@ -70,8 +70,9 @@ const char *Film_PlaybackPath(void);
 // not open, its header comes up short or the path is empty.
 int32_t Film_ReadRecordedMissionPath(const char *path, char *out, int32_t capacity);
 // Whether a film of the user folder could play, as far as its header tells without playing it:
-// it opens, holds its whole header for its version, names a mission, and its version and
-// difficulty are ones this program reads. 1 sound; else 0 with the reason in `reason`. Touches
+// it opens, holds its whole header for its version, names a mission, its version and difficulty
+// are ones this program reads, and the mission it embeds is there whole. 1 sound; else 0 with the
+// reason in `reason`. Touches
 // neither the film being recorded nor the one being played.
 int32_t Film_CheckHeader(const char *path, char *reason, int32_t reason_size);
 

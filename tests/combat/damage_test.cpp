@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/pai_targets.h"
 #include "audio/fsfx.h"
 #include "classic_render/glow_mark.h"
 #include "combat/collision_support.h"
@@ -150,6 +151,37 @@ TEST_F(Damage, StatusTwentyHoldsTheHullOneBelowItsStrength)
     g_missionFlightGroups[1].status2 = 0;
     collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 9000, 0);
     EXPECT_NE(+c->state, 0) << "without the status the craft dies";
+}
+
+// A craft out of play (coming out of hyperspace, in hyperspace) cannot be destroyed; it keeps its
+// last hull point, so the computer pilots still aim at it and the first hit once it flies again
+// finishes it. A dying craft's hull is left as it is.
+TEST_F(Damage, ACraftThatCannotBeDestroyedYetKeepsItsLastHullPoint)
+{
+    struct Case {
+        uint8_t state;
+        int32_t hull_after;
+        int targetable;
+    } cases[] = {
+        {6, 4999, 1},  // coming out of hyperspace
+        {7, 4999, 1},  // in hyperspace
+        {2, 4999, 1},  // braking
+        {3, 9000, 0},  // dying: no point given back
+    };
+    for (const Case &k : cases) {
+        World::SetUp();
+        lay_ranges();
+        CraftRecord *c = craft(1, 0, 0, 0, 5000);
+        c->state = k.state;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 9000, 0);
+        EXPECT_EQ(+c->hullDamage, k.hull_after) << +k.state;
+        EXPECT_EQ(+c->state, +k.state) << "not destroyed in state " << +k.state;
+        EXPECT_EQ(pai_IsObjectTargetable(1), k.targetable) << +k.state;
+        if (k.state == 3) continue;
+        c->state = 0;
+        collide_damagecraft(1, 0xFFFF, DAMAGE_SOURCE_AMOUNT, 10, 0);
+        EXPECT_NE(+c->state, 0) << "flying again, the next hit destroys it (state " << +k.state << ")";
+    }
 }
 
 TEST_F(Damage, TheSameHitsInTheSameOrderGiveTheSameDamage)

@@ -1894,7 +1894,7 @@ class DemoTour : public FlightTask {
         // The shipped flight step of one tick, whatever an earlier test configured.
         QorModernFlightTiming_Configure(1);
         if (!UseDemoData()) return false;
-        SetPilotRegions(2);
+        SetPilotRegions(3);  // the convoy's region, Kessin depot's and the hangar's, as the front end counts them
         if (QorFlightTask_Init(kDemoCommand, nullptr) != 1) return false;
         return StepUntil(QOR_FLIGHT_PHASE_FLIGHT);
     }
@@ -1906,6 +1906,15 @@ class DemoTour : public FlightTask {
         return velmora_test::FindFlyingCraftOfType(7);
     }
     static int Seconds(void) { return g_missionElapsedClock.minutes * 60 + g_missionElapsedClock.seconds; }
+    // Whether a raider of the waves flies, out of its hyperspace arrival.
+    static bool RaidersFly(void)
+    {
+        for (int32_t i = g_activeRegionObjectSlotStart; i < g_activeRegionCraftObjectSlotEnd; ++i) {
+            const CraftRecord *c = Object_LiveCraft(i);
+            if (c && g_objectTable[i].flightGroup == 2 && c->state == 0) return true;
+        }
+        return false;
+    }
     // Asks the flight back to the front end and runs it out.
     void EndFlight()
     {
@@ -1948,8 +1957,10 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
 {
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_TRUE(FlyDemoTour());
-    for (int frame = 0; frame < 60 * 60 && Seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();
-    ASSERT_GE(Seconds(), 30) << "the mission clock did not reach 30 seconds";
+    // Until the raiders fly out of their hyperspace arrival, which is over some 24 seconds in.
+    for (int frame = 0; frame < 60 * 60 && Seconds() < 40 && !RaidersFly() && !QorFlightTask_IsComplete(); ++frame)
+        Step();
+    ASSERT_TRUE(RaidersFly()) << "no raider flew out of hyperspace within 40 seconds";
     char reason[256] = "";
     ASSERT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 0) << reason;
     PlayerRecord *p = &g_players[0];
@@ -2418,7 +2429,7 @@ TEST_F(DemoTour, EveryCapturedObjectHasAFrameToDrawBy)
         FlRows rows, euler;
         fl_object_rows(o, &rows);
         fl_curmat_from_euler(o, &euler);
-        drums += o->type == 4;
+        drums += o->type == 4 && o->render_region == s->camera.region;  // Kessin depot's are elsewhere
         turned += o->yaw != 0;
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) {
@@ -2488,7 +2499,7 @@ class FilmPrompt : public DemoTour {
     {
         QorModernFlightTiming_Configure(1);
         if (!UseDemoData(1)) return false;
-        SetPilotRegions(2);
+        SetPilotRegions(3);  // the convoy's region, Kessin depot's and the hangar's
         if (QorFlightTask_Init(kDemoCommand, nullptr) != 1) return false;
         for (int frame = 0; frame < 3000 && g_flightTask.phase != QOR_FLIGHT_PHASE_FLIGHT; frame++) {
             if (g_inHangarReady && frame % 60 == 30) input_devices::press_keys({SDL_SCANCODE_SPACE});

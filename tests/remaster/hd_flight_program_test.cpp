@@ -793,7 +793,7 @@ void AfterTheMap(KelvoInputState *in)
     const PlayerRecord *p = &g_players[g_localPlayer];
     if (since == PREVIEW_AFTER + HOLD_FRAMES + 1) {
         walk.jump_from = walk.flight_frames;
-        // The demo fighter carries no hyperdrive: the walk fits one, working, for the jump.
+        // The walk makes sure of a fitted, working hyperdrive for the jump.
         CraftRecord *craft = Object_LiveCraft(p->craftSlot);
         if (craft) craft->systemFlags |= HYPERDRIVE, craft->systemFlagsWorking |= HYPERDRIVE;
         walk.jump_slot = p->craftSlot, walk.jump_signature = g_objectTable[p->craftSlot & 0xFFFF].signature;

@@ -115,13 +115,7 @@ void FlyFrame(KelvoInputState *in, int f)
 
 void WalkFrame(KelvoInputState *in)
 {
-    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&walk.steps, in);
-    in->frame_number++;
-    if (stage == velmora_test::WALK_FLIGHT && QorFlightTask_IsActive() && velmora_test::WalkFlightFlies())
-        FlyFrame(in, ++walk.flight_frames);
-    if (stage != velmora_test::WALK_FRONT_END) return;
-    velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
+    velmora_test::WalkOneTourFlight(in, &walk.steps, &walk.flight_frames, FlyFrame, CLICK_EVERY);
 }
 
 TEST(DemoEngineFigureProgram, TheTargetingComputersEngineFigureFallsUnderAHit)

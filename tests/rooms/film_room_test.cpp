@@ -445,9 +445,9 @@ TEST_F(FilmRoom, PlayingAFilmHandsItOverAndTheReturnComesBackWithoutTheMovie)
     EXPECT_EQ(Rows().size(), 2u);
 }
 
-// A film whose header tells that it cannot play is marked in the list and named in the log when
-// the list is read; "Load" on it tells the player in a notice and hands nothing over. A folder
-// with a film's name is named and left be.
+// A film whose header tells that it cannot play, or whose embedded mission is cut short, is
+// marked in the list and named in the log when the list is read; "Load" on it tells the player in
+// a notice and hands nothing over. A folder with a film's name is named and left be.
 TEST_F(FilmRoom, DamagedFilmsAreMarkedNamedAndRefusedAtLoad)
 {
     const std::string sound = velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, {});
@@ -455,6 +455,8 @@ TEST_F(FilmRoom, DamagedFilmsAreMarkedNamedAndRefusedAtLoad)
     no_mission[4] = 0;
     newer[2] = FILM_VERSION_HIGH_RATE + 1;
     difficulty[FILM_HEADER_BYTES_V4] = 9;
+    const std::string with_mission =
+        velmora_test::FilmHeaderAndMission(5, "missions\\demo1.vyx", 0, 1, std::vector<uint8_t>(100, 7));
     const struct {
         const char *what;
         std::string bytes;  // empty: a folder
@@ -467,6 +469,9 @@ TEST_F(FilmRoom, DamagedFilmsAreMarkedNamedAndRefusedAtLoad)
         {"no mission named", no_mission, 1, "names no mission"},
         {"a newer version", newer, 1, "newer than this program reads"},
         {"difficulty out of range", difficulty, 1, "difficulty 9"},
+        {"a whole mission", with_mission, 0, nullptr},
+        {"cut inside its mission", with_mission.substr(0, with_mission.size() - 10), 1, "cut short inside its mission"},
+        {"cut before its mission", sound.substr(0, sound.size() - 2), 1, "cut short inside its mission"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

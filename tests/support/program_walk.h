@@ -191,6 +191,22 @@ inline void LeaveWalkFlight()
     g_flightExitRequest = 1;
 }
 
+// One frame of a walk that flies the tour's escort once, in the classic view: the front end walks
+// to the launch (a click every `click_every` frames), and `fly` gets each of the flight's flying
+// frames with its number, counted from 1 in `flight_frames`. The mouse stands still unless `fly`
+// moves it.
+inline void WalkOneTourFlight(KelvoInputState *in, WalkSteps *s, int *flight_frames,
+                              void (*fly)(KelvoInputState *in, int frame), int click_every)
+{
+    const WalkStage stage = OneFlightWalkStage(s, in);
+    in->motion_x = in->motion_y = 0;
+    in->frame_number++;  // a new platform frame: the emulated devices sample it
+    if (stage == WALK_FLIGHT && QorFlightTask_IsActive() && WalkFlightFlies()) fly(in, ++*flight_frames);
+    if (stage != WALK_FRONT_END) return;
+    ChooseClassicView(in, &s->classic_pressed);
+    WalkToTheTourLaunch(in, click_every, s);
+}
+
 // The local player's craft held still at a point, looking at another, as if it had just flown
 // there; null when the player has no craft.
 inline ObjectSlot *HoldLocalCraftAt(const int32_t at[3], const int32_t look[3])

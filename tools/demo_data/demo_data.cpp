@@ -128,12 +128,13 @@ int main(int argc, char **argv)
     }
     int ok = 1;
     ok &= formats::WriteText(root, "RESDATA.TXT", "");
-    // One line for each of object types 1 to 7, the demo's craft, then the course's shuttle (type 50)
-    // and Botrix (type 209).
+    // One line for each of object types 1 to 7, the demo's craft, then the course's shuttle (type 50),
+    // Botrix (type 209) and the hyperspace buoy (type 210).
     ok &= formats::WriteText(root, "FLIGHTMODELS/SPACECRAFT0.LST",
                              "FlightModels\\DemoFighter.opt\r\nFlightModels\\Corsair.opt\r\nFlightModels\\Mule.opt\r\n"
                              "FlightModels\\Drum.opt\r\nFlightModels\\Bastion.opt\r\nFlightModels\\Marauder.opt\r\n"
-                             "FlightModels\\Warden.opt\r\nFlightModels\\Shuttle.opt\r\nFlightModels\\Botrix.opt\r\n");
+                             "FlightModels\\Warden.opt\r\nFlightModels\\Shuttle.opt\r\nFlightModels\\Botrix.opt\r\n"
+                             "FlightModels\\Buoy.opt\r\n");
     // One line for each of the rubble models, object types 406 to 417.
     std::string equipment;
     for (int n = 1; n <= 12; ++n)

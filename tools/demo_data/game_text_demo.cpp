@@ -362,6 +362,8 @@ static void flight_texts(std::vector<std::string> &lines)
                                                                                          // carries
     };
     for (const auto &e : warheads) lines[block_start("WarheadNames") + (size_t)e.first] = e.second;
+    // The buoys by object type from 210: the escort's hyperspace buoys.
+    lines[block_start("BuoyNames")] = "Hyperspace buoy";
 }
 
 typedef std::vector<std::pair<int, std::string>> NumberedTexts;
@@ -522,20 +524,22 @@ static void mfd_texts(std::vector<std::string> &lines)
     put_texts(lines, "ShipFamily", {{0, "Warships"}, {1, "Civilian craft"}, {2, "Installations"}});
 }
 
-// The craft of the demo's catalogue: long, plural and short names of craft types 1 to 7.
+// The craft of the demo's catalogue: long, plural and short names of model definitions 1 to 7,
+// and of the hyperspace buoy's, 19.
 static void game_craft_names(std::vector<std::string> &lines)
 {
-    const char *const names[7][3] = {{"Kestrel fighter", "Kestrel fighters", "Kestrel"},
+    const char *const names[8][3] = {{"Kestrel fighter", "Kestrel fighters", "Kestrel"},
                                      {"Corsair raider", "Corsair raiders", "Corsair"},
                                      {"Mule freighter", "Mule freighters", "Mule"},
                                      {"Drum container", "Drum containers", "Drum"},
                                      {"Bastion station", "Bastion stations", "Bastion"},
                                      {"Marauder heavy raider", "Marauder heavy raiders", "Marauder"},
-                                     {"Warden corvette", "Warden corvettes", "Warden"}};
+                                     {"Warden corvette", "Warden corvettes", "Warden"},
+                                     {"Hyperspace buoy", "Hyperspace buoys", "Buoy"}};
     const size_t long_names = block_start("SpeciesNamesLong"), plural = block_start("SpeciesNamesPlural"),
                  short_names = block_start("SpeciesNames");
-    for (int i = 0; i < 7; ++i) {
-        const size_t type = (size_t)i + 1;
+    for (int i = 0; i < 8; ++i) {
+        const size_t type = i < 7 ? (size_t)i + 1 : 19;
         lines[long_names + type] = std::string(lines[long_names + type], 0, 2) + names[i][0];
         lines[plural + type] = names[i][1];
         lines[short_names + type] = names[i][2];

@@ -46,9 +46,18 @@ enum {
     COUNTERMEASURE_FLARES = 2,
     BEAM_TRACTOR = 1,  // the beam systems' codes
     BEAM_JAMMING = 2,
+    CRAFT_BUOY = 19,       // object type 210, a hyperspace buoy
     CRAFT_BACKDROP = 183,  // a flight group that is a backdrop, not a craft
     BACKDROP_SUN = 84,     // the first sun (1-60 are planets)
     BACKDROP_PLANET = 5,
+    TEXT_INTENSITY = 40,  // a backdrop group's texts
+    TEXT_SCALE = 60,
+    START_REGION = 3498,
+    REGION_CONVOY = 0,
+    REGION_DEPOT = 1,
+    DESIGNATION_EVERY_PLAYER = 8,  // a buoy's designation that applies to every player
+    DESIGNATION_TO_REGION = 16,    // + the region a buoy jumps to; it is also the arrival point from there
+    STATUS_HYPERDRIVE_KEPT = 9,    // the group's craft keep a hyperdrive their model lacks
 };
 
 using formats::Put16;
@@ -109,6 +118,29 @@ std::vector<uint8_t> group(const formats::MissionFile &m, const char *name, int 
     // battle counts as one of the fleet's own.
     for (size_t t : {136u, 142u, 152u, 158u}) put_trigger(g, t, CONDITION_ALWAYS, VARIABLE_GROUP, 0, AMOUNT_ALL);
     return g;
+}
+
+// A hyperspace buoy in `region` that jumps every player to region `to`.
+std::vector<uint8_t> buoy(const formats::MissionFile &m, const char *name, int region, int to, int x, int y, int z)
+{
+    std::vector<uint8_t> b = group(m, name, CRAFT_BUOY, 1, TEAM_FLEET);
+    Put8(b, 20, DESIGNATION_EVERY_PLAYER), Put8(b, 22, DESIGNATION_TO_REGION + to);
+    Put8(b, START_REGION, region);
+    put_start(b, x, y, z);
+    return b;
+}
+
+// A backdrop of `region`: its picture, and at `text_at` its text (a sun's intensity, a planet's
+// scale); a name that is a colour lights the craft from its direction.
+std::vector<uint8_t> backdrop(const formats::MissionFile &m, const char *name, int picture, size_t text_at,
+                              const char *text, int region, int x, int y, int z)
+{
+    std::vector<uint8_t> b = group(m, name, CRAFT_BACKDROP, 1, TEAM_RAIDERS);
+    PutText(b, text_at, text);
+    formats::Put32(b, 3602, picture);
+    Put8(b, START_REGION, region);
+    put_start(b, x, y, z);
+    return b;
 }
 
 // A team goal record whose first one or two triggers (both must hold) name a group each; the
@@ -300,19 +332,28 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     // Vessa's sun stands high off Alpha's right shoulder, a little behind: the key light that
     // lights the craft's faces towards it (its name is its colour, its text its intensity). It
     // stands with the raiders: on the fleet's side the escort was lost far more often.
-    std::vector<uint8_t> sun = group(m, "1.0 0.95 0.85", CRAFT_BACKDROP, 1, TEAM_RAIDERS);
-    PutText(sun, 40, "1.3");
-    formats::Put32(sun, 3602, BACKDROP_SUN);
-    put_start(sun, 600, 250, 500);
-    m.groups.push_back(sun);
+    m.groups.push_back(backdrop(m, "1.0 0.95 0.85", BACKDROP_SUN, TEXT_INTENSITY, "1.3", REGION_CONVOY, 600, 250, 500));
     // Ishar, the planet the convoy makes for, hangs low ahead and to the left at twice its
     // picture's size (the mission's y runs against the world's); it casts no light (its name is
     // no colour).
-    std::vector<uint8_t> planet = group(m, "Ishar", CRAFT_BACKDROP, 1, TEAM_RAIDERS);
-    PutText(planet, 60, "2.0");
-    formats::Put32(planet, 3602, BACKDROP_PLANET);
-    put_start(planet, -250, -800, -120);
-    m.groups.push_back(planet);
+    m.groups.push_back(backdrop(m, "Ishar", BACKDROP_PLANET, TEXT_SCALE, "2.0", REGION_CONVOY, -250, -800, -120));
+
+    // Kessin depot, the second region: a buoy on the Mule's course jumps there, a buoy at the
+    // depot jumps back; a craft from the convoy comes out of hyperspace some 320 units on from it
+    // along the mission's y, facing that way. Ahead of it the depot's drums wait, under a paler
+    // sun high to the left and Kessin's moon low to the right.
+    PutText(m.header, 98, "the convoy");
+    PutText(m.header, 98 + 132, "Kessin depot");
+    // Alpha's Kestrel keeps a hyperdrive its model lacks, so the player can take the buoy.
+    Put8(m.groups[GROUP_ALPHA], 3529, STATUS_HYPERDRIVE_KEPT);
+    m.groups.push_back(buoy(m, "Kessin", REGION_CONVOY, REGION_DEPOT, 150, -300, 0));
+    m.groups.push_back(buoy(m, "Convoy", REGION_DEPOT, REGION_CONVOY, 0, 0, 0));
+    std::vector<uint8_t> depot = group(m, "Depot", 4, 4, TEAM_FLEET);
+    Put8(depot, START_REGION, REGION_DEPOT);
+    put_start(depot, 5, 560, 0);
+    m.groups.push_back(depot);
+    m.groups.push_back(backdrop(m, "0.8 0.9 1.0", BACKDROP_SUN, TEXT_INTENSITY, "1.1", REGION_DEPOT, 300, 400, 300));
+    m.groups.push_back(backdrop(m, "Kessin moon", BACKDROP_PLANET, TEXT_SCALE, "1.5", REGION_DEPOT, -150, 500, 60));
 
     m.messages.push_back(
         {0, message(m, "Raiders out of hyperspace! Protect the Mule.", CONDITION_ARRIVED, GROUP_RAIDERS, AMOUNT_ANY)});
@@ -320,6 +361,11 @@ std::vector<uint8_t> DemoMission_Escort(int number)
         {1, message(m, "Mule: we are under fire, Alpha!", CONDITION_ATTACKED, GROUP_MULE, AMOUNT_ANY)});
     m.messages.push_back(
         {2, message(m, "All raiders down. Well flown, Alpha.", CONDITION_DESTROYED, GROUP_RAIDERS, AMOUNT_ALL)});
+    // Five seconds in, before the raiders come: where the buoy leads.
+    std::vector<uint8_t> to_depot =
+        message(m, "Vessa: the buoy on the Mule's course jumps to Kessin depot.", CONDITION_ALWAYS, 0, AMOUNT_ALL);
+    Put8(to_depot, 138, 5);
+    m.messages.push_back({3, to_depot});
 
     // The fleet wins by destroying every raider and fails when the Mule is lost.
     // Its bonus (250 points) is the corvettes' arrival, which the goals page lists by genus name.

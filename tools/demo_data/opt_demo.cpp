@@ -1,9 +1,9 @@
 // The demo data's craft, built from primitives into OPT models: the Kestrel fighter, the Corsair
 // raider and the heavier Marauder, the Mule freighter, the Warden corvette with its turrets, the
-// Bastion station and the Drum container, the course's shuttle and Botrix, twelve rubble pieces, the warheads and the
-// obstacle course's parts, each mesh with a detailed and a coarse level of detail and a panel-line texture of its own
-// colours; the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards (the nose points
-// along -y), z up; one unit is one world unit.
+// Bastion station and the Drum container, the hyperspace buoy, the course's shuttle and Botrix, twelve rubble pieces,
+// the warheads and the obstacle course's parts, each mesh with a detailed and a coarse level of detail and a panel-line
+// texture of its own colours; the fighter's cockpit is a frame to look out of. Model axes: x to the right, y backwards
+// (the nose points along -y), z up; one unit is one world unit.
 #include <math.h>
 #include <stdio.h>
 
@@ -489,6 +489,23 @@ Model botrix(void)
     return m;
 }
 
+// The hyperspace buoy (type 210): a beacon on a mast over a ring of three fins, its lamp a glow
+// the pilot sees from afar.
+Model buoy(void)
+{
+    Model m = {{}, 9111, rgb565(150, 160, 170), rgb565(240, 200, 40), 120, 20000};
+    Mesh body = {1, {}, {}, {}, {}};
+    cylinder(body.faces, {0, 0, 0}, 2, 18, 260, 8);
+    cylinder(body.faces, {0, 0, -110}, 2, 70, 30, 12);
+    for (int k = 0; k < 3; ++k) {
+        const float a = 2 * (float)M_PI * (float)k / 3;
+        box(body.faces, {55 * cosf(a), 55 * sinf(a), -60}, 12, 12, 90);
+    }
+    body.glows.push_back(glow({0, 0, 140}, 30, 255, 210, 90));
+    m.meshes.push_back(body);
+    return m;
+}
+
 // Rubble piece n of twelve (object types 406-417), smallest first: a scorched, slightly tapered
 // block that a break-up draws in the broken hull's own texture. Across, along and up the sizes
 // keep the proportions 1 : 1.4 : 0.6, so the thin pieces fit a turret and the large ones only a
@@ -910,6 +927,7 @@ int OptDemo_Write(const std::string &root)
         {"DRUM.OPT", container()},
         {"SHUTTLE.OPT", shuttle()},
         {"BOTRIX.OPT", botrix()},
+        {"BUOY.OPT", buoy()},
         {"DEMOFIGHTERCOCKPIT.OPT", cockpit()},
         {"COMBATSIMCOCKPIT.OPT", cockpit()},
     };
