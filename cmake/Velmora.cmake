@@ -85,6 +85,7 @@ MissionListScreens.*:MissionLists.*:SetupSlots.*")
     rooms/demo_flight_controls_program_test.cpp
     rooms/demo_rubble_program_test.cpp
     rooms/demo_engine_figure_program_test.cpp
+    rooms/demo_wingmen_jump_program_test.cpp
     rooms/film_playback_program_test.cpp
     rooms/film_room_program_test.cpp
     rooms/hangar_program_test.cpp
