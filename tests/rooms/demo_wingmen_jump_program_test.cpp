@@ -20,12 +20,13 @@
 #include "mission/object.h"
 #include "mission/player.h"
 #include "platform/kelvo.h"
+#include "support/film_walk.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
 
 namespace {
 
-enum { MAX_FRAMES = 30000, CLICK_EVERY = 90, GROUP_ALPHA = 0, GROUP_SCOUT = 7, WINGMEN = 2 };
+enum { MAX_FRAMES = 30000, GROUP_ALPHA = 0, GROUP_SCOUT = 7, WINGMEN = 2 };
 enum { COMMAND_ATTACK_MY_TARGET = 10, COMMAND_TAKEN = 1 };
 // The flight's script, by flight frame.
 enum {
@@ -144,13 +145,7 @@ void FlyFrame(KelvoInputState *in, int f)
 
 void WalkFrame(KelvoInputState *in)
 {
-    const velmora_test::WalkStage stage = velmora_test::OneFlightWalkStage(&walk.steps, in);
-    in->frame_number++;
-    if (stage == velmora_test::WALK_FLIGHT && QorFlightTask_IsActive() && velmora_test::WalkFlightFlies())
-        FlyFrame(in, ++walk.flight_frames);
-    if (stage != velmora_test::WALK_FRONT_END) return;
-    velmora_test::ChooseClassicView(in, &walk.steps.classic_pressed);
-    velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &walk.steps);
+    velmora_test::FlyTheEscortOnce(in, &walk.steps, [](KelvoInputState *k) { FlyFrame(k, ++walk.flight_frames); });
 }
 
 TEST(DemoWingmenProgram, TheWingmenOfThePlayersFlightAttackThePlayersTargetOnCommand)
