@@ -130,7 +130,9 @@ void FlyFrame(KelvoInputState *in, int f)
         const CraftRecord *c = Object_LiveCraft(wingmen[k]);
         if (f == walk.ordered_at + 30) {
             walk.command_code[k] = c->playerCommandCode, walk.command_state[k] = c->playerCommandState;
-            walk.attack_plan[k] = c->ai.orderPlanId == pai_findplanbyname("playercapldr2pln");
+            // The plan by name: a name the flight's plans lack would read as row 0.
+            walk.attack_plan[k] = pai_getplandataptrbyname("playercapldr2pln") &&
+                                  c->ai.orderPlanId == pai_findplanbyname("playercapldr2pln");
         }
         const double d = SnapshotDistance(wingmen[k], p->target);
         if (d >= 0 && d < walk.closest_distance[k]) walk.closest_distance[k] = d;
