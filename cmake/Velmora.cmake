@@ -86,6 +86,7 @@ MissionListScreens.*:MissionLists.*:SetupSlots.*")
     rooms/demo_rubble_program_test.cpp
     rooms/demo_engine_figure_program_test.cpp
     rooms/demo_hyperspace_program_test.cpp
+    rooms/demo_wingmen_program_test.cpp
     rooms/film_playback_program_test.cpp
     rooms/film_room_program_test.cpp
     rooms/hangar_program_test.cpp

@@ -1927,16 +1927,34 @@ class DemoTour : public FlightTask {
 };
 
 // The raiders come out of hyperspace on their arrival delay, while the special
-// object behaviour keeps its own countdown running, and fly on from there.
+// object behaviour keeps its own countdown running, and fly on from there; the arrival reports
+// count each wave's craft.
 TEST_F(DemoTour, TheRaidersComeOnTime)
 {
     velmora_test::ScriptedDialogs dialogs;
     ASSERT_TRUE(FlyDemoTour());
     ASSERT_GE(g_missionHeader.flightGroupCount, 3) << "Alpha, the Mule and the raiders";
     const int raiders = 2;
-    for (int frame = 0; frame < 60 * 60 && Seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) Step();
+    // The arrival reports, as the ready pane queues them: each counts the craft of its wave.
+    char reason[256] = "";
+    ASSERT_EQ(StringTable_LoadGameStrings(reason, sizeof reason), 0) << reason;
+    std::set<std::string> reports;
+    for (int frame = 0; frame < 60 * 60 && Seconds() < 30 && !QorFlightTask_IsComplete(); ++frame) {
+        Step();
+        for (int32_t k = 0; k <= g_readyMessageQueueCount && k < READY_QUEUE_RECORDS; ++k) {
+            std::string text;
+            for (const char *c = g_readyMessagePaneQueue[k].text; *c; ++c)
+                if ((unsigned char)*c >= ' ') text += *c;
+            if (text.find("arriving") != std::string::npos) reports.insert(text);
+        }
+    }
     ASSERT_GE(Seconds(), 30) << "the mission clock did not reach 30 seconds";
     EXPECT_EQ(g_missionFgStats[raiders].arrived, 1) << "the raiders' 20-second delay had not run out at 30 s";
+    StringTable_FreeGameStrings();
+    std::string seen;
+    for (const std::string &r : reports) seen += "'" + r + "' ";
+    EXPECT_NE(seen.find("'2 Corsair raiders arriving at "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("'Friendly 2 Kestrel fighter Beta arriving at "), std::string::npos) << seen;
     int32_t slot = -1;
     for (int32_t i = 0; i < g_regionObjectSlotEnd && slot < 0; ++i)
         if (g_objectTable[i].objectType && g_objectTable[i].flightGroup == raiders && g_objectTable[i].mobileObject)
@@ -1995,7 +2013,7 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     EXPECT_NE(description.find("Corsair Raider hostile: an enemy craft [a mission target"), std::string::npos)
         << description;
     // A craft of the player's own group has no relation word, and no gap where it would be.
-    EXPECT_NE(wingman.find("Kestrel Alpha: a wingman"), std::string::npos) << wingman;
+    EXPECT_NE(wingman.find("Kestrel Alpha 1: a wingman"), std::string::npos) << wingman;
     StringTable_FreeGameStrings();
     EndFlight();
 }
@@ -2008,9 +2026,9 @@ void NoteFighterCall(int32_t, int32_t, int32_t category, int32_t variant, int32_
     if (category == 25) g_demoFighterCalls.push_back(variant);
 }
 
-// The music follows the raiders: once Alpha's wingman has shot the scout the music waits, until
-// the raiders come out of hyperspace; then it fights as they close. The radio calls out a raider
-// on the player's tail. The music engine is not started here, so the choice is read from its state.
+// The music follows the raiders: once the scout, which Alpha's wingmen leave to the player, is
+// shot the music waits, until the raiders come out of hyperspace; then it fights as they close. The radio calls out a
+// raider on the player's tail. The music engine is not started here, so the choice is read from its state.
 TEST_F(DemoTour, TheMusicAndTheRadioFollowTheRaiders)
 {
     velmora_test::ScriptedDialogs dialogs;
@@ -2025,6 +2043,15 @@ TEST_F(DemoTour, TheMusicAndTheRadioFollowTheRaiders)
     bool fight_after = false;
     for (int frame = 0; frame < 60 * 60 && Seconds() < 45 && !QorFlightTask_IsComplete(); ++frame) {
         Step();
+        if (frame == 2 * 60) {
+            // The scout shot once the music has seen it close.
+            int32_t scout = -1;
+            for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd && scout < 0; ++s)
+                if (g_objectTable[s].objectType && g_objectTable[s].mobileObject && g_objectTable[s].flightGroup == 7)
+                    scout = s;
+            ASSERT_GE(scout, 0) << "no scout in the flight";
+            ASSERT_TRUE(velmora_test::DestroyCraft(scout)) << "the scout outlived every hit";
+        }
         int32_t flying = -1;
         for (int32_t s = g_activeRegionObjectSlotStart; s < g_activeRegionCraftObjectSlotEnd && flying < 0; ++s) {
             const ObjectSlot *o = &g_objectTable[s];
@@ -2045,7 +2072,7 @@ TEST_F(DemoTour, TheMusicAndTheRadioFollowTheRaiders)
         }
         if (at_arrival < 0 && flying >= 0) at_arrival = g_currentMusicState;
         if (at_arrival >= 0)
-            for (int32_t st : {1110, 1125, 1130, 1135}) fight_after |= g_currentMusicState == st;
+            for (int32_t st : {1110, 1125, 1130, 1135, 1145}) fight_after |= g_currentMusicState == st;
         if (states.empty() || states.back() != g_currentMusicState) states.push_back(g_currentMusicState);
     }
     g_fsfxSpeakOrderAckObserver = nullptr;
@@ -2053,7 +2080,7 @@ TEST_F(DemoTour, TheMusicAndTheRadioFollowTheRaiders)
     std::string seen;
     for (int32_t st : states) seen += std::to_string(st) + " ";
     EXPECT_EQ(at_arrival, 1106) << "the wait piece as the raiders come: " << seen;
-    EXPECT_TRUE(fight_after) << "conflict or panic as they close: " << seen;
+    EXPECT_TRUE(fight_after) << "conflict, panic or climax as they close: " << seen;
     std::string calls;
     for (int32_t c : g_demoFighterCalls) calls += std::to_string(c) + " ";
     EXPECT_NE(std::find(g_demoFighterCalls.begin(), g_demoFighterCalls.end(), 1), g_demoFighterCalls.end())
@@ -2410,8 +2437,8 @@ TEST_F(CrowdedFlight, FastSearchesFlyTheSameFightAsTheStraightforwardOnes)
 
 namespace {
 // Every object of the demo flight is captured with a frame the HD scene can draw by: unit rows,
-// square to each other, and the frame its own angles give (the Mule and the player's craft fly
-// turned; the cargo drums' followers never had their axes built).
+// square to each other, and the frame its own angles give (the Mule flies turned, Alpha level
+// beside it; the cargo drums' followers never had their axes built).
 TEST_F(DemoTour, EveryCapturedObjectHasAFrameToDrawBy)
 {
     ASSERT_TRUE(FlyDemoTour());
@@ -2442,7 +2469,7 @@ TEST_F(DemoTour, EveryCapturedObjectHasAFrameToDrawBy)
             }
     }
     EXPECT_EQ(drums, 3) << "the Mule's three cargo drums";
-    EXPECT_GE(turned, 2) << "the Mule and the player's craft fly turned";
+    EXPECT_GE(turned, 1) << "the Mule flies turned";
     EndFlight();
 }
 }  // namespace

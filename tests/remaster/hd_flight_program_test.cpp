@@ -690,6 +690,9 @@ void WatchTheFight()
 {
     if (!walk.looked_at[0]) {
         walk.whole_frames = QorPort_ClassicFlightRenderingEnabled() ? 0 : walk.whole_frames + 1;
+        // A pair shot apart before the look gives way to the closest pair left.
+        if ((!Object_LiveCraft(walk.raider) || !Object_LiveCraft(walk.wingman)) && TheFightIsOn())
+            walk.whole_frames = 0;
         if (walk.whole_frames > HOLD_FRAMES) {
             LookAt(0);
             return;
@@ -827,7 +830,9 @@ void Fly(KelvoInputState *in)
         walk.battle_from = walk.flight_frames;
         velmora_test::PressKey(in, SDL_SCANCODE_F5);
     }
-    if (walk.battle_from && walk.flight_frames == walk.battle_from + TARGET_AFTER)
+    // 'r' again whenever the target is lost before the fight's look (a raider shot down).
+    if (walk.battle_from && !walk.looked_at[0] && walk.flight_frames >= walk.battle_from + TARGET_AFTER &&
+        (walk.flight_frames - walk.battle_from - TARGET_AFTER) % 4 == 0 && g_players[g_localPlayer & 7].target < 0)
         velmora_test::PressKey(in, SDL_SCANCODE_R);
     if (walk.battle_from) WatchTheFight();
     if (walk.sun_looked && walk.flight_frames > walk.sun_looked + HOLD_FRAMES && !walk.map_pressed) {

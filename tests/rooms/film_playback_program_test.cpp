@@ -4,8 +4,9 @@
 // later Shift+F again opens the name prompt; after five seconds the pilot types a name and Enter,
 // and the flight goes on at its pace from where it stood. Then, as another new user with that
 // film in the settings folder, the film room lists it and plays it: "/" opens the overlay camera
-// outside the own craft, "g" aims it at the player's target, "t" moves it to another craft, "s"
-// pauses, Left runs one step, "q" ends the playback and the room comes back.
+// outside the own craft, "g" aims it at the player's target, "t" moves it to another craft (past
+// the wingmen beside the player), "s" pauses, Left runs one step, "q" ends the playback and the
+// room comes back.
 // VELMORA_FILM_SHOT=<prefix> keeps the pictures as <prefix>_<n>.ppm.
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ namespace {
 enum {
     ARM_AT = 60,      // flight frames: Shift+F arms the recorder
     TARGET_AT = 120,  // T picks a target, which the film keeps
+    TARGET_BY = 160,
     STOP_AT = 1440,   // Shift+F again, some 24 s into the flight: the raiders are in
     TYPE_AT = 300,    // the prompt's host frames: five seconds open, then the name is typed
     AFTER = 60,       // flight frames after the prompt until the way out
@@ -95,6 +97,14 @@ void NoteHud(const char *name)
     if (strcmp(name, "Hud_DrawFilmRecordingIndicator") == 0) rec.label_drawn = 1;
 }
 
+// A craft of the player's own flight other than the player's.
+int InOwnGroup(int32_t slot)
+{
+    const int32_t own_slot = g_players[g_localPlayer & 7].craftSlot & 0xFFFF;
+    const ObjectSlot *o = Object_LiveSlot(slot & 0xFFFF), *own = Object_LiveSlot(own_slot);
+    return o && own && (slot & 0xFFFF) != own_slot && o->flightGroup == own->flightGroup;
+}
+
 void FlyAndRecord(KelvoInputState *in)
 {
     if (FlightDisplay_IsFrontendModalActive()) {
@@ -120,6 +130,9 @@ void FlyAndRecord(KelvoInputState *in)
     rec.label_drawn = 0;
     velmora_test::ShiftF(in, f, ARM_AT);
     if (f == TARGET_AT) velmora_test::PressKey(in, SDL_SCANCODE_T);
+    // 't' on past the player's wingmen: the film keeps a target of another group.
+    if (f > TARGET_AT && f < TARGET_BY && (f - TARGET_AT) % 4 == 0 && InOwnGroup(g_players[g_localPlayer & 7].target))
+        velmora_test::PressKey(in, SDL_SCANCODE_T);
     if (f < STOP_AT || !rec.prompt_frames) {
         // Where the world stands until the prompt opens.
         rec.time_at_prompt = g_gameTime;
@@ -156,13 +169,13 @@ void RecordWalkFrame(KelvoInputState *in) { velmora_test::FlyTheEscortOnce(in, &
 
 // ---- Playing
 
-enum { PLAYING_KEYS = 6 };
+enum { PLAYING_KEYS = 6, T_AT = 140, T_BY = 164 };
 // The playing frames on which a key goes down, and the key.
 const struct {
     int at;
     SDL_Scancode key;
 } kPlayKeys[PLAYING_KEYS] = {
-    {60, SDL_SCANCODE_SLASH}, {100, SDL_SCANCODE_G},    {140, SDL_SCANCODE_T},
+    {60, SDL_SCANCODE_SLASH}, {100, SDL_SCANCODE_G},    {T_AT, SDL_SCANCODE_T},
     {180, SDL_SCANCODE_S},    {230, SDL_SCANCODE_LEFT}, {280, SDL_SCANCODE_Q},
 };
 
@@ -173,7 +186,8 @@ struct PlayWalk {
     int overlay_on, outside_own_craft;  // after '/'
     int32_t own_craft, target, aim;     // after 'g': the player's target and the overlay's aim
     int32_t bound_before, bound_after;  // the overlay's object before and after 't'
-    int bound_is_craft;
+    int bound_is_craft, bound_in_own_group;
+    int t_presses;                                             // the further presses past the player's wingmen
     uint64_t paused_at, paused_later, stepped, stepped_later;  // the world paused, later, after Left
     int pause_state, pause_state_after_step;
     // Paused, frames of half a millisecond: how many, the walk's clock over them, the frames presented.
@@ -219,6 +233,12 @@ void WatchThePlayback(KelvoInputState *in)
     const PlayerCameraBlock *v = &g_filmOverlayViewState;
     for (const auto &k : kPlayKeys)
         if (p == k.at) velmora_test::PressKey(in, k.key);
+    // 't' again while the camera sits on a wingman of the player's own flight: from beside the
+    // player it shows nearly the same picture, so the walk moves on to a craft of another group.
+    if (p > T_AT && p < T_BY && (p - T_AT) % 6 == 0 && InOwnGroup(v->camObject)) {
+        velmora_test::PressKey(in, SDL_SCANCODE_T);
+        play.t_presses++;
+    }
     switch (p) {
         case 59:
             Take("VELMORA_FILM_PLAY_SHOT", 0, &play.pictures[0]);
@@ -238,6 +258,7 @@ void WatchThePlayback(KelvoInputState *in)
         case 170:
             play.bound_after = v->camObject;
             play.bound_is_craft = Object_LiveCraft(v->camObject) != nullptr;
+            play.bound_in_own_group = InOwnGroup(v->camObject);
             Take("VELMORA_FILM_PLAY_SHOT", 3, &play.pictures[3]);
             break;
         case 200:
@@ -355,6 +376,7 @@ TEST(FilmPlaybackProgram, APilotRecordsTheEscortNamesTheFilmAndWatchesItThroughT
     EXPECT_EQ(play.bound_before, play.own_craft);
     EXPECT_NE(play.bound_after, play.own_craft) << "'t' moves the camera to another craft";
     EXPECT_EQ(play.bound_is_craft, 1);
+    EXPECT_EQ(play.bound_in_own_group, 0) << "'t' pressed " << play.t_presses + 1 << " times";
     EXPECT_EQ(play.pause_state, 1) << "'s' pauses";
     EXPECT_EQ(play.paused_later, play.paused_at) << "paused, the world stands";
     // Paused, a frame is drawn at most once a presentation interval, however fast the frames come.

@@ -131,7 +131,7 @@ static void flight_texts(std::vector<std::string> &lines)
     const std::vector<std::pair<int, std::string>> messages = {
         {120, "\\03* jumps to hyperspace"},
         {121, "\\03Press Space to jump to *"},
-        {122, "\\06* * arriving at &\\02 km"},
+        {122, "\\06&\\01 * arriving at &\\02 km"},  // the count, the type or species
         {141, "\\03* * & reports: *"},
         {142, "\\03* reports: *"},
         // The wing key's two positions (closed for flight, open), and the lasers' refusal while
@@ -179,7 +179,7 @@ static void flight_texts(std::vector<std::string> &lines)
         {269, "\\04&\\01 minute to the end of the battle"},
         {270, "\\04&\\02 minutes to the end of the battle"},
         {300, "\\06Friendly * * arriving at &\\02 km"},
-        {301, "\\06Friendly * * arriving at &\\02 km"},
+        {301, "\\06Friendly &\\01 * * arriving at &\\02 km"},  // the count first
         {355, "\\06* * entering the area at &\\02 km"},
         {356, "\\01*: acknowledged *"},
         {363, "\\01* asks for a report"},

@@ -1,4 +1,4 @@
-// The demo tour's missions: the player's Alpha, the two wingmen of Beta and the corvette Warden
+// The demo tour's missions: the player's Alpha with two wingmen, Beta's two and the corvette Warden
 // escort the freighter Mule while raiders (a wave of fighters, from the second mission on two)
 // and their Marauder come out of hyperspace to take it; a lone raider scout waits ahead of Alpha.
 // The fighters go for Beta first, no faster than its Kestrels; the Marauder goes for the Mule.
@@ -34,9 +34,11 @@ enum {
     VARIABLE_TEAM = 12,
     AMOUNT_ALL = 0,
     AMOUNT_ANY = 4,
+    AMOUNT_SPECIAL = 6,    // the group's special craft
     ORDER_HOLD = 0,        // stays where it stands
     ORDER_FLY_COURSE = 2,  // formation leader along the waypoints
     ORDER_ATTACK = 7,      // free attack on the order's targets
+    ORDER_ESCORT = 10,     // keeps by the order's group and takes on what attacks it
     ORDER_GUARD = 26,      // a starship fights with its turrets where it stands
     FULL_THROTTLE = 10,
     WARHEAD_MISSILES = 1,  // the flight group's warhead codes (object types 293, 294, 287)
@@ -248,9 +250,14 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     Put8(m.header, 9133, 1);    // the flight ends ten seconds after the win
     Put8(m.header, 9137, 'b');  // long briefing blocks
 
-    // The player flies Alpha alone beside the Mule; the wingmen are Beta's (below).
-    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 1, TEAM_FLEET);
+    // Alpha is three Kestrels beside the Mule in the player's own unit, so the command menu lists
+    // the wingmen; the player flies the group's second craft, Alpha 2 (the start would make it so
+    // in a group of two or more), the computer Alpha 1 and 3. Beta (below) meets the raiders.
+    std::vector<uint8_t> alpha = group(m, "Alpha", 1, 3, TEAM_FLEET);
     Put8(alpha, 125, 1);
+    Put8(alpha, 127, 1);   // the player's craft number in the group
+    Put8(alpha, 105, 1);   // the group's special craft is the player's, which the loss goal names
+    Put8(alpha, 3530, 1);  // the player's unit
     // Alpha's Kestrel carries missiles and chaff; in the hangar it may take torpedoes or heavy
     // rockets instead, or flares, and a tractor or a jamming beam (a Kestrel never starts with
     // the group's beam: its beam is the hangar's choice).
@@ -261,12 +268,16 @@ std::vector<uint8_t> DemoMission_Escort(int number)
     Put8(alpha, 3540, BEAM_TRACTOR), Put8(alpha, 3541, BEAM_JAMMING);
     Put8(alpha, 3546, COUNTERMEASURE_CHAFF), Put8(alpha, 3547, COUNTERMEASURE_FLARES);
     put_start(alpha, 0, 0, 0);
-    put_order(alpha, 0, ORDER_ATTACK, FULL_THROTTLE, VARIABLE_TEAM, TEAM_RAIDERS, VARIABLE_GROUP, GROUP_RAIDERS);
-    // Losing the Kestrel costs 250 points, and the goals page, which the hangar shows once the
-    // shuttle has brought the pilot back, lists the loss among the failed goals (its text below).
+    // The wingmen escort their own flight, not hunt the raiders: the scout stays the player's to
+    // take, and Beta's fight goes on as it would without them. An escort starts at half throttle,
+    // the player's craft with it.
+    put_order(alpha, 0, ORDER_ESCORT, FULL_THROTTLE, VARIABLE_GROUP, GROUP_ALPHA, VARIABLE_GROUP, GROUP_ALPHA);
+    // Losing the player's Kestrel costs 250 points, and the goals page, which the hangar shows once
+    // the shuttle has brought the pilot back, lists the loss among the failed goals (its text
+    // below). The goal is on the special craft, so a wingman's loss costs nothing.
     Put8(alpha, ALPHA_LOSS_GOAL, 2);  // a bonus goal
     Put8(alpha, ALPHA_LOSS_GOAL + 1, CONDITION_DESTROYED);
-    Put8(alpha, ALPHA_LOSS_GOAL + 2, AMOUNT_ALL);
+    Put8(alpha, ALPHA_LOSS_GOAL + 2, AMOUNT_SPECIAL);
     Put8(alpha, ALPHA_LOSS_GOAL + 3, 0xFF);  // -1 x 250 points
     Put8(alpha, ALPHA_LOSS_GOAL + 4 + TEAM_FLEET, 1);
     m.groups.push_back(alpha);

@@ -68,6 +68,16 @@ int WritePlanDemo(const std::string &root)
            {"COMPLETEGOHOMEORDR", "flyhomepln"},
            {"BREAKOFFORDR", "capfreeldr1pln"},
            {"UPDATECOURSEORDR", "capfreeldr1pln"}}}},
+        // A wingman told to attack the player's target keeps that target (the command set it) and
+        // runs in on it again after each break-away.
+        {"playercapldr2pln",
+         {"playercapldr2pln",
+          "NULLTARGET",
+          "ATTACKMANR",
+          {{"FIGHTERSHOOTORDR", "nullpln"},
+           {"AVOIDHITORDR", "nullpln"},
+           {"BREAKOFFORDR", "playercapldr2pln"},
+           {"UPDATECOURSEORDR", "playercapldr2pln"}}}},
         // Large craft fight with their turrets and defence launchers while they fly their course.
         {"starshipattackpln",
          {"starshipattackpln",
