@@ -1986,7 +1986,8 @@ TEST_F(DemoTour, TheTargetKeysAndTheRadarFindTheFleetAndTheRaiders)
     for (const uint16_t key : {(uint16_t)'t', (uint16_t)'y'}) {
         std::set<int> groups;
         p->target = -1;
-        for (int press = 0; press < 12; ++press) {
+        // Enough presses to pass every craft of the convoy's region once, buoys and wingmen included.
+        for (int press = 0; press < 24; ++press) {
             g_currentActionKey = key;
             Flight_ProcessPlayerActions(0);
             g_currentActionKey = 0;
