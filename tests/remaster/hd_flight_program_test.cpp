@@ -693,6 +693,21 @@ void WatchTheFight()
         // A pair shot apart before the look gives way to the closest pair left.
         if ((!Object_LiveCraft(walk.raider) || !Object_LiveCraft(walk.wingman)) && TheFightIsOn())
             walk.whole_frames = 0;
+        // The look is at the raider 'r' chose, the one the HUD boxes: once the target is another
+        // raider than the held one, hold behind it on its line from the Beta wingman closest to it.
+        const int32_t target = g_players[g_localPlayer & 7].target;
+        if (target >= 0 && target != walk.raider && Object_LiveCraft(target) &&
+            Object_LiveSlot(target)->flightGroup == GROUP_RAIDERS) {
+            double best = -1;
+            for (int32_t b = NextGroupSlot(GROUP_BETA, -1); b >= 0; b = NextGroupSlot(GROUP_BETA, b)) {
+                const ObjectSlot *x = Object_LiveSlot(target), *y = Object_LiveSlot(b);
+                const double d[3] = {(double)x->worldX - y->worldX, (double)x->worldY - y->worldY,
+                                     (double)x->worldZ - y->worldZ};
+                const double l = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                if (best < 0 || l < best) best = l, walk.raider = target, walk.wingman = b;
+            }
+            if (best >= 0) walk.whole_frames = 0;
+        }
         if (walk.whole_frames > HOLD_FRAMES) {
             LookAt(0);
             return;
