@@ -428,19 +428,19 @@ static void panel_weapons(PanelPen *pen, const CraftTechStats *st)
     const char *parts[5] = {};
     int n = 0;
     if (w1) {
-        parts[n++] = FrontendString_Get(404 + w1);
-        parts[n++] = FrontendString_Get(403);
+        parts[n++] = FrontendString_Get(STRING_NUMBER_WORDS + w1);
+        parts[n++] = FrontendString_Get(STRING_GUNS);
     }
-    if (w1 && w2) parts[n++] = FrontendString_Get(402);
+    if (w1 && w2) parts[n++] = FrontendString_Get(STRING_AND);
     if (w2) {
-        parts[n++] = FrontendString_Get(404 + w2);
-        parts[n++] = FrontendString_Get(404);
+        parts[n++] = FrontendString_Get(STRING_NUMBER_WORDS + w2);
+        parts[n++] = FrontendString_Get(STRING_NUMBER_WORDS);
     }
     for (int i = 0; i < n; i++) {
         if (i) strncat(words, " ", sizeof words - strlen(words) - 1);
         strncat(words, parts[i] ? parts[i] : "", sizeof words - strlen(words) - 1);
     }
-    panel_line(pen, FrontendString_Get(373), words);
+    panel_line(pen, FrontendString_Get(STRING_WEAPONS), words);
 }
 
 static const char *class_text(int32_t craft_type)
@@ -453,7 +453,7 @@ static const char *class_text(int32_t craft_type)
 static void panel_description(PanelPen *pen, int32_t text_number)
 {
     const int32_t stage = panel_stage(pen);
-    FrontendText_Draw(PANEL_FONT, FrontendString_Get(369), pen->rect->x0, pen->y,
+    FrontendText_Draw(PANEL_FONT, FrontendString_Get(STRING_FLIGHT_GROUP), pen->rect->x0, pen->y,
                       stage > 2 ? g_colorYellow : stage_colour(stage));
     char text[FM_BRIEFING_TEXT_BYTES + 1];
     memcpy(text, g_briefingTexts[text_number - 1], FM_BRIEFING_TEXT_BYTES);
@@ -478,23 +478,23 @@ int BriefingMap_DrawCraftCharacteristicsPanel(const FrontendRect *rect, int32_t 
     const int32_t described = g_briefingCraftStatsRevealEnabled;
     if (described > 0 && described <= BRIEFING_STRING_COUNT) panel_description(&pen, described);
     if (st->modelClass == 0) {
-        panel_figure(&pen, 370, st->speed, 400);
-        panel_figure(&pen, 371, st->acceleration, 401);
-        panel_figure(&pen, 372, st->turnRate, 594);
+        panel_figure(&pen, STRING_SPEED, st->speed, STRING_SPEED_UNIT);
+        panel_figure(&pen, STRING_ACCELERATION, st->acceleration, STRING_ACCELERATION_UNIT);
+        panel_figure(&pen, STRING_TURN_RATE, st->turnRate, STRING_TURN_RATE_UNIT);
         panel_weapons(&pen, st);
-        panel_figure(&pen, 374, st->warheads, 0);
+        panel_figure(&pen, STRING_WARHEADS, st->warheads, 0);
     } else if (st->modelClass != 8 && st->modelClass != 9) {
         const int32_t metres = ModelPreview_GetDisplayedSizeMeters();
         char size[64];
         if (metres >= 1000)
-            snprintf(size, sizeof size, "%.1f %s", metres / 1000.0, FrontendString_Get(409));
+            snprintf(size, sizeof size, "%.1f %s", metres / 1000.0, FrontendString_Get(STRING_KILOMETRES));
         else
-            snprintf(size, sizeof size, "%.1f %s", (double)metres, FrontendString_Get(592));
-        panel_line(&pen, FrontendString_Get(375), size);
-        panel_line(&pen, FrontendString_Get(376), class_text(st->craftType));
+            snprintf(size, sizeof size, "%.1f %s", (double)metres, FrontendString_Get(STRING_METRES));
+        panel_line(&pen, FrontendString_Get(STRING_SIZE), size);
+        panel_line(&pen, FrontendString_Get(STRING_CLASS), class_text(st->craftType));
     }
-    panel_figure(&pen, 377, st->shield, 595);
-    panel_figure(&pen, 378, st->hull, 593);
+    panel_figure(&pen, STRING_SHIELD, st->shield, STRING_SHIELD_UNIT);
+    panel_figure(&pen, STRING_HULL, st->hull, STRING_HULL_UNIT);
     return 1;
 }
 

@@ -117,9 +117,9 @@ static void draw_title(int32_t y)
 static void draw_mission_line(int32_t y)
 {
     if (!g_frontendMissionLoaded || (header_byte(FM_HEADER_KIND) == FAMILY_KIND && g_currentMissionId > 6))
-        draw(FONT, X_LABEL, y, g_colorLightBlue, "%s", text(900));
+        draw(FONT, X_LABEL, y, g_colorLightBlue, "%s", text(STRING_NO_MISSION));
     else if (!family_layout())
-        draw(FONT, X_LABEL, y, white(), "%c%s: %c%s", CODE_LABEL, text(898), CODE_VALUE,
+        draw(FONT, X_LABEL, y, white(), "%c%s: %c%s", CODE_LABEL, text(STRING_SQUADRON_LABEL), CODE_VALUE,
              text(STRING_SQUADRONS + header_byte(FM_HEADER_SQUADRON)));
 }
 
@@ -131,7 +131,7 @@ static void draw_counter(int32_t x, int32_t y, int32_t string, int32_t value)
         draw(FONT, x, y, white(), "%c%s %c----", CODE_LABEL, text(string), CODE_VALUE);
 }
 
-// The debriefing's score line shows string 1145 with no colon of its own, so the text may carry
+// The debriefing's score line shows the mission score label with no colon of its own, so the text may carry
 // one: the record adds its colon only where the label has none.
 static const char *colon_for(const char *label)
 {
@@ -141,17 +141,17 @@ static const char *colon_for(const char *label)
 
 static void draw_score_row(const PilotServiceRecordLayout &r, int32_t y)
 {
-    draw(FONT, X_LABEL, y, white(), "%c%s: %c%d", CODE_LABEL, text(10), CODE_VALUE, pint(r.score));
-    draw(FONT, X_VALUE, y, white(), "%c%s%s %c%u", CODE_LABEL, text(1145), colon_for(text(1145)), CODE_VALUE,
-         (uint32_t)pint(r.tenfold_value) / 10u);
+    draw(FONT, X_LABEL, y, white(), "%c%s: %c%d", CODE_LABEL, text(STRING_SCORE), CODE_VALUE, pint(r.score));
+    draw(FONT, X_VALUE, y, white(), "%c%s%s %c%u", CODE_LABEL, text(STRING_MISSION_SCORE),
+         colon_for(text(STRING_MISSION_SCORE)), CODE_VALUE, (uint32_t)pint(r.tenfold_value) / 10u);
 }
 
 static void draw_rating_row(int32_t y)
 {
-    draw(FONT, X_LABEL, y, white(), "%c%s %c%s", CODE_LABEL, text(238), CODE_TITLE,
+    draw(FONT, X_LABEL, y, white(), "%c%s %c%s", CODE_LABEL, text(STRING_RATING), CODE_TITLE,
          text(STRING_RATING_TITLES + rating()));
     if (rating() < TOP_RATING)
-        draw(FONT, X_VALUE, y, white(), "%c%s %c%d%%", CODE_LABEL, text(239), CODE_VALUE,
+        draw(FONT, X_VALUE, y, white(), "%c%s %c%d%%", CODE_LABEL, text(STRING_PROGRESS), CODE_VALUE,
              pint(PILOT_OFFSET_RANK_PROGRESS));
 }
 
@@ -255,16 +255,16 @@ static void draw_record_page(int32_t page)
     draw_mission_line(81);
     draw_score_row(r, 96 + dy);
     draw_rating_row(111 + dy);
-    draw(FONT, X_LABEL, 141 + dy, white(), "%c%s %c%d (%d)", CODE_LABEL, text(188), CODE_VALUE, pint(r.kills),
+    draw(FONT, X_LABEL, 141 + dy, white(), "%c%s %c%d (%d)", CODE_LABEL, text(STRING_KILLS), CODE_VALUE, pint(r.kills),
          g_statsSharedKills[page]);
-    draw_counter(X_VALUE, 141 + dy, 243, g_statsAssists[page]);
-    draw_counter(X_LABEL, 171 + dy, 251, pint(r.counter_251));
-    draw_counter(X_LABEL, 186 + dy, 254, pint(r.counter_254));
-    draw_counter(225, 186 + dy, 255, pint(r.counter_255));
-    draw_counter(365, 186 + dy, 256, pint(r.counter_256));
+    draw_counter(X_VALUE, 141 + dy, STRING_ASSISTS, g_statsAssists[page]);
+    draw_counter(X_LABEL, 171 + dy, STRING_SKIRMISH_FIRST, pint(r.counter_251));
+    draw_counter(X_LABEL, 186 + dy, STRING_SKIRMISH_FOURTH, pint(r.counter_254));
+    draw_counter(225, 186 + dy, STRING_SKIRMISH_FOURTH + 1, pint(r.counter_255));
+    draw_counter(365, 186 + dy, STRING_SKIRMISH_FOURTH + 2, pint(r.counter_256));
     if (g_statsPageRowCount <= 0) return;
     const int32_t first_y = 231 + dy, visible = family ? 14 : 13;
-    draw(FONT, X_LABEL, 216 + dy, g_colorLightBlue, "%s", text(248));
+    draw(FONT, X_LABEL, 216 + dy, g_colorLightBlue, "%s", text(STRING_BY_CRAFT));
     if (g_statsPageRowCount > visible) {
         const FrontendRect bar = {556, first_y, 575, first_y + (family ? 210 : 195)};
         g_statsCraftScrollOffset =

@@ -61,7 +61,6 @@ constexpr int32_t GOAL_LINE_STEP = 30;
 // More teams would run past the screen's foot and past the settings' goal table.
 constexpr int32_t GOAL_TEAMS_SHOWN = 8;
 constexpr int32_t SCRATCH_BYTES_PER_QUARTER_BIT = 307200;
-constexpr int32_t STRING_RATING_FIRST = 22;
 constexpr int32_t FONT_TITLE = 15;
 constexpr int32_t HOST_WAIT_MS = 2000;
 constexpr int32_t READY_WAIT_MS = 4000;

@@ -290,13 +290,13 @@ static int clicked_inside(int32_t rect)
 static void map_view_buttons(void)
 {
     if (!g_briefingPlaybackActive) {
-        if (button(3, "forward", 449, 11, "jewelsound")) {
+        if (button(3, "forward", STRING_PLAY, 11, "jewelsound")) {
             if (FrontendWaveStream_IsPaused()) FrontendWaveStream_Resume();
             g_briefingPlaybackActive = 1;
         }
-        disabled_button(2, "stop", 111);
+        disabled_button(2, "stop", STRING_PAUSE);
     } else {
-        disabled_button(3, "forward", 112);
+        disabled_button(3, "forward", STRING_NEXT_CAPTION);
         if (clicked_inside(3)) {
             play_sound("jewelsound");
             BriefingScript_AdvanceToNextVisibleLine();
@@ -304,23 +304,23 @@ static void map_view_buttons(void)
             if (g_briefingTextSlotActive[1] && g_briefingTextSlotBlockIdx[1] == g_briefingLastNarratedTextBlockIdx)
                 rewind_briefing();
         }
-        if (button(2, "stop", 111, 12, "jewelsound")) {
+        if (button(2, "stop", STRING_PAUSE, 12, "jewelsound")) {
             FrontendWaveStream_Pause();
             g_briefingPlaybackActive = 0;
         }
     }
-    if (button(1, "reverse", 113, 14, "jewelsound")) rewind_briefing();
+    if (button(1, "reverse", STRING_START_OVER, 14, "jewelsound")) rewind_briefing();
 }
 
 static void view_toggle_button(void)
 {
     int clicked;
     if (g_missionBriefingTextViewActive)
-        clicked = button(0, "briefing", 665, 16, "jewelsound");
+        clicked = button(0, "briefing", STRING_BACK_TO_MAP, 16, "jewelsound");
     else if (family_mission())
-        clicked = button(0, "Vxrecord", 913, 17, "jewelsound");
+        clicked = button(0, "Vxrecord", STRING_FAMILY_NOTES, 17, "jewelsound");
     else
-        clicked = button(0, "todrecord", 912, 17, "jewelsound");
+        clicked = button(0, "todrecord", STRING_BRIEFING_NOTES, 17, "jewelsound");
     if (!clicked) return;
     FrontendWaveStream_Shutdown();
     g_frontendLeftBarAnimState = SIDEBAR_SWITCH_A;
@@ -370,7 +370,7 @@ static void launch_button(void)
         if (single_player()) g_frontendRightBarAnimState = SIDEBAR_SWITCH_A;
         return;
     }
-    if (!button(9, "begin", pilot_mode() == MODE_TOUR ? 1016 : 103, 7, "flysound")) return;
+    if (!button(9, "begin", pilot_mode() == MODE_TOUR ? STRING_LAUNCH_TOUR : STRING_LAUNCH, 7, "flysound")) return;
     if (single_player()) {
         close_both_bars();
         play_sound("panelarm");
@@ -393,17 +393,20 @@ static void leave_network_game(void)
 static void back_button(void)
 {
     const int host = g_frontendMissionSessionMode == SESSION_HOST;
-    int32_t hover = 161;
-    if (single_player() && tour_flag()) hover = g_currentMissionId <= 6 ? 884 : 693;
-    if (!single_player() && !host) hover = 107;
+    int32_t hover = STRING_BACK_TO_SETUP;
+    if (single_player() && tour_flag()) hover = g_currentMissionId <= 6 ? STRING_BACK_TO_CONCOURSE : STRING_BACK;
+    if (!single_player() && !host) hover = STRING_LEAVE_SESSION;
     if (s_backConfirmAsked) {
         s_backConfirmAsked = 0;
-        const int yes = host ? FrontendDialog_ShowConfirmDialog(FrontendString_Get(618), FrontendString_Get(619),
-                                                                FrontendString_Get(620), FrontendString_Get(410),
-                                                                FrontendString_Get(20))
-                             : FrontendDialog_ShowConfirmDialog(FrontendString_Get(443), FrontendString_Get(444),
-                                                                FrontendString_Get(445), FrontendString_Get(410),
-                                                                FrontendString_Get(20));
+        const int yes =
+            host ? FrontendDialog_ShowConfirmDialog(FrontendString_Get(STRING_HOST_BACK_QUESTION),
+                                                    FrontendString_Get(STRING_HOST_BACK_QUESTION + 1),
+                                                    FrontendString_Get(STRING_HOST_BACK_QUESTION + 2),
+                                                    FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO))
+                 : FrontendDialog_ShowConfirmDialog(FrontendString_Get(STRING_CLIENT_BACK_QUESTION),
+                                                    FrontendString_Get(STRING_CLIENT_BACK_QUESTION + 1),
+                                                    FrontendString_Get(STRING_CLIENT_BACK_QUESTION + 2),
+                                                    FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO));
         if (yes) {
             if (host) {
                 send(0, BRIEFING_PACKET_HOST_BACK, 4);
@@ -418,11 +421,15 @@ static void back_button(void)
     if (!single_player()) {
         s_backConfirmAsked = 1;
         if (host)
-            FrontendDialog_ShowConfirmDialog(FrontendString_Get(618), FrontendString_Get(619), FrontendString_Get(620),
-                                             FrontendString_Get(410), FrontendString_Get(20));
+            FrontendDialog_ShowConfirmDialog(FrontendString_Get(STRING_HOST_BACK_QUESTION),
+                                             FrontendString_Get(STRING_HOST_BACK_QUESTION + 1),
+                                             FrontendString_Get(STRING_HOST_BACK_QUESTION + 2),
+                                             FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO));
         else
-            FrontendDialog_ShowConfirmDialog(FrontendString_Get(443), FrontendString_Get(444), FrontendString_Get(445),
-                                             FrontendString_Get(410), FrontendString_Get(20));
+            FrontendDialog_ShowConfirmDialog(FrontendString_Get(STRING_CLIENT_BACK_QUESTION),
+                                             FrontendString_Get(STRING_CLIENT_BACK_QUESTION + 1),
+                                             FrontendString_Get(STRING_CLIENT_BACK_QUESTION + 2),
+                                             FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO));
         return;
     }
     close_both_bars();
@@ -443,8 +450,9 @@ static void right_bar_buttons(void)
 int MissionBriefing_DrawTextPage(void)
 {
     static const FrontendRect title_rect = {65, 90, 575, 106};
-    FrontendText_DrawCenteredReveal(12, FrontendString_Get(family_mission() ? 913 : 912), &title_rect, g_colorLightBlue,
-                                    clipBottomAdjust);
+    FrontendText_DrawCenteredReveal(12,
+                                    FrontendString_Get(family_mission() ? STRING_FAMILY_NOTES : STRING_BRIEFING_NOTES),
+                                    &title_rect, g_colorLightBlue, clipBottomAdjust);
     FrontendRect text = {70, 111, 570, 383};
     const char *briefing = g_briefingText ? g_briefingText : "";
     const int32_t lines = FrontendText_DrawWrappedClipped(12, briefing, &text, g_colorLightBlue, 4, 4096);

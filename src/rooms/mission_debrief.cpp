@@ -23,6 +23,7 @@
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_debrief_room.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 
 int32_t g_missionOutcome = 2;
@@ -35,6 +36,8 @@ int32_t g_debriefKillsOnRankIds[DEBRIEF_RANKING_ENTRIES];
 int32_t g_debriefKillsFromRankIds[DEBRIEF_RANKING_ENTRIES];
 int32_t g_debriefRankByPilot;
 int32_t g_debriefTarnholdTourOutcomePending;
+
+enum { MISSION_DEBRIEF_STRINGS(ROOM_STRING_NAME) };
 
 enum {
     TAIL_BYTES = 12288,
@@ -502,14 +505,14 @@ int MissionDebrief_ConfirmSkipMission(void)
         return answer;
     }
     const int variant = rand() & 1;
-    const int32_t first = variant ? 958 : 955;
+    const int32_t first = variant ? STRING_SKIP_QUESTION_OTHER : STRING_SKIP_QUESTION;
     char l1[FRONTEND_DIALOG_TEXT_BYTES], l2[FRONTEND_DIALOG_TEXT_BYTES], l3[FRONTEND_DIALOG_TEXT_BYTES];
     char yes[FRONTEND_DIALOG_LABEL_BYTES];
     snprintf(l1, sizeof l1, "%s", FrontendString_Get(first));
     snprintf(l2, sizeof l2, "%s", FrontendString_Get(first + 1));
     snprintf(l3, sizeof l3, "%s", FrontendString_Get(first + 2));
-    snprintf(yes, sizeof yes, "%s", FrontendString_Get(410));
-    if (FrontendDialog_BeginConfirmDialog(l1, l2, l3, yes, FrontendString_Get(20)) && voice_set_speaks())
+    snprintf(yes, sizeof yes, "%s", FrontendString_Get(STRING_YES));
+    if (FrontendDialog_BeginConfirmDialog(l1, l2, l3, yes, FrontendString_Get(STRING_NO)) && voice_set_speaks())
         play_narrator(variant ? "G2DE002.wav" : "G2DE001.wav");
     return 0;
 }

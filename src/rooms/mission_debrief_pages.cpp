@@ -112,8 +112,10 @@ static const struct {
     const char *sprite;
     int32_t label;
     int32_t slot;
-} k_tabs[DEBRIEF_PAGES] = {
-    {"misoverview", 201, 11}, {"playerstat", 202, 12}, {"misdebrief", 687, 13}, {"hints", 906, 14}};
+} k_tabs[DEBRIEF_PAGES] = {{"misoverview", STRING_OVERVIEW, 11},
+                           {"playerstat", STRING_STATISTICS, 12},
+                           {"misdebrief", STRING_RESULTS_TAB, 13},
+                           {"hints", STRING_HINTS, 14}};
 
 static void select_page(int32_t page)
 {
@@ -209,12 +211,13 @@ static int draw_text_page(const char *text, int32_t title, int32_t scroll_id, in
 
 int MissionDebrief_DrawMissionResultsPage(void)
 {
-    return draw_text_page(g_briefingText, g_missionOutcome == 1 ? 905 : 904, 9, &g_frontendFirstVisibleLine);
+    return draw_text_page(g_briefingText, g_missionOutcome == 1 ? STRING_RESULTS_WON : STRING_RESULTS_LOST, 9,
+                          &g_frontendFirstVisibleLine);
 }
 
 int MissionDebrief_DrawMissionHintsPage(void)
 {
-    return draw_text_page(g_hintsText, 906, 11, &g_debriefMissionHintsScrollOffset);
+    return draw_text_page(g_hintsText, STRING_HINTS, 11, &g_debriefMissionHintsScrollOffset);
 }
 
 // ---- Overview
@@ -265,7 +268,7 @@ static void clock_or_word(char *out, size_t size, int32_t seconds)
         Frontend_FormatSecondsToClockString((uint32_t)seconds);
         Kelvo_CopyString(out, size, g_frontendScratchBuffer);
     } else {
-        snprintf(out, size, "%s", FrontendString_Get(1189));
+        snprintf(out, size, "%s", FrontendString_Get(STRING_NO_GOALS));
     }
 }
 
@@ -352,8 +355,8 @@ static void ranking_cell(const Rows *r, int32_t e, int losses)
 static void kill_rankings(Rows *r)
 {
     r->row++;
-    cell(r, 88, FrontendString_Get(430), g_colorLightBlue);
-    cell(r, 320, FrontendString_Get(429), g_colorLightBlue);
+    cell(r, 88, FrontendString_Get(STRING_CRAFT), g_colorLightBlue);
+    cell(r, 320, FrontendString_Get(STRING_PILOT), g_colorLightBlue);
     r->row++;
     int32_t on = 0, from = 0;
     const int32_t start = r->row;
@@ -374,12 +377,12 @@ int MissionDebrief_DrawMissionOverviewPage(int32_t frame_counter)
 {
     if (Keyboard_IsKeyDown(18) && Keyboard_IsKeyDown(16) && Keyboard_IsKeyDown(17))
         FrontImage_DrawSprite("lh2", 184, 362);
-    FrontendText_DrawCentered(FONT, FrontendString_Get(201), &k_title_rect, g_colorLightBlue);
+    FrontendText_DrawCentered(FONT, FrontendString_Get(STRING_OVERVIEW), &k_title_rect, g_colorLightBlue);
     const int32_t k = MissionDebrief_MissionKind();
     Rows r = {0, g_debriefMissionOverviewScrollOffset, frame_counter};
-    cell(&r, 300, FrontendString_Get(k == 0 ? 985 : 220), g_colorLightBlue);
-    if (k != 0) cell(&r, 400, FrontendString_Get(226), g_colorLightBlue);
-    cell(&r, 465, FrontendString_Get(427), g_colorLightBlue);
+    cell(&r, 300, FrontendString_Get(k == 0 ? STRING_DESTROYED : STRING_SCORE), g_colorLightBlue);
+    if (k != 0) cell(&r, 400, FrontendString_Get(STRING_KILLS), g_colorLightBlue);
+    cell(&r, 465, FrontendString_Get(STRING_LOSSES), g_colorLightBlue);
     r.row++;
     const int goal_mode = MissionDebrief_HeaderByte(DEBRIEF_HEADER_GOAL_MODE) != 0;
     for (int32_t i = 0; i < DEBRIEF_TEAMS && g_debriefSortedTeamIds[i] >= 0; i++) {
@@ -545,60 +548,62 @@ static void stat_rows(StatRows *s)
     const int goal_mode = MissionDebrief_HeaderByte(DEBRIEF_HEADER_GOAL_MODE) != 0;
     char text[256];
     if (k == 0 || k == 2 || (k == 4 && g_gameConfig.goaltype == 1)) {
-        snprintf(text, sizeof text, "%c%s %c%s %c%s %c%d %c%s", 2, FrontendString_Get(257), 1,
-                 FrontendString_Get(STRING_PLACES + g_debriefLocalTeamRankIndex), 4, FrontendString_Get(225), 1,
-                 (int)g_debriefActiveTeamCount, 2, FrontendString_Get(g_debriefRankByPilot ? 258 : 571));
+        snprintf(text, sizeof text, "%c%s %c%s %c%s %c%d %c%s", 2, FrontendString_Get(STRING_TEAM_FINISHED), 1,
+                 FrontendString_Get(STRING_PLACES + g_debriefLocalTeamRankIndex), 4,
+                 FrontendString_Get(STRING_PLACE_OF), 1, (int)g_debriefActiveTeamCount, 2,
+                 FrontendString_Get(g_debriefRankByPilot ? STRING_PILOT_RANKING : STRING_TEAM_RANKING));
         stat_row(s, text, nullptr, white());
     }
     if (!goal_mode && k != 2) {
         if (g_missionOutcome == 1) {
             Frontend_FormatSecondsToClockString((uint32_t)team_int(local_team(), PILOT_TEAM_FINISH_TIME));
             // The scratch holds the short clock text.
-            snprintf(text, sizeof text, "%c%s %c%s %.16s.", 2, FrontendString_Get(259), 1, FrontendString_Get(260),
-                     g_frontendScratchBuffer);
+            snprintf(text, sizeof text, "%c%s %c%s %.16s.", 2, FrontendString_Get(STRING_OUTCOME), 1,
+                     FrontendString_Get(STRING_WON_IN), g_frontendScratchBuffer);
         } else {
-            snprintf(text, sizeof text, "%c%s %c%s", 2, FrontendString_Get(259), 1,
-                     FrontendString_Get(g_missionOutcome == 2 ? 237 : 261));
+            snprintf(text, sizeof text, "%c%s %c%s", 2, FrontendString_Get(STRING_OUTCOME), 1,
+                     FrontendString_Get(g_missionOutcome == 2 ? STRING_COMPLETE : STRING_FAILED));
         }
         stat_row(s, text, nullptr, white());
     }
     if (k != 0) {
         if (k == 4)
-            snprintf(text, sizeof text, "%c%s %c%d", 2, FrontendString_Get(223), 1,
+            snprintf(text, sizeof text, "%c%s %c%d", 2, FrontendString_Get(STRING_SCORE_LINE), 1,
                      (int)(g_gameConfig.goaltype == 1 ? Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SCORE)
                                                       : team_int(local_team(), PILOT_TEAM_SCORE)));
         else
-            snprintf(text, sizeof text, "%c%s %c%d                    %c%s %c%d", 2, FrontendString_Get(223), 1,
-                     (int)Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SCORE), 2, FrontendString_Get(1145), 1,
+            snprintf(text, sizeof text, "%c%s %c%d                    %c%s %c%d", 2,
+                     FrontendString_Get(STRING_SCORE_LINE), 1, (int)Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SCORE),
+                     2, FrontendString_Get(STRING_MISSION_SCORE), 1,
                      (int)(Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_STATS) / 10));
         stat_row(s, text, nullptr, white());
     }
     const int32_t selector = Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK_CHANGE);
     if (selector) {
-        snprintf(text, sizeof text, "%c%s %c%s", 2, FrontendString_Get(265 + selector), 6,
-                 FrontendString_Get(22 + Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK)));
+        snprintf(text, sizeof text, "%c%s %c%s", 2, FrontendString_Get(selector < 0 ? STRING_DEMOTED : STRING_PROMOTED),
+                 6, FrontendString_Get(STRING_RATING_TITLES + Pilot_GetInt(&g_pilotData, PILOT_OFFSET_RANK)));
         stat_row(s, text, nullptr, white());
     }
     stat_row(s, nullptr, nullptr, white());
-    stat_row(s, FrontendString_Get(240), nullptr, g_colorLightBlue);
-    stat_value_row(s, 188, "%d (%d)", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_KILLS),
+    stat_row(s, FrontendString_Get(STRING_FLIGHT_RECORD), nullptr, g_colorLightBlue);
+    stat_value_row(s, STRING_KILLS_LINE, "%d (%d)", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_KILLS),
                    g_debriefTotalKillsSharedByMissionType);
     if (networked()) {
         if (mode() == 0)
-            stat_row(s, FrontendString_Get(241), "----", white());
+            stat_row(s, FrontendString_Get(STRING_PLAYER_KILLS), "----", white());
         else
-            stat_value_row(s, 241, "%d (%d)", g_debriefPlayerKillsByMissionType, 0);
-        stat_value_row(s, 242, "%d (%d)", g_debriefNonPlayerKillsByMissionType, 0);
+            stat_value_row(s, STRING_PLAYER_KILLS, "%d (%d)", g_debriefPlayerKillsByMissionType, 0);
+        stat_value_row(s, STRING_OTHER_KILLS, "%d (%d)", g_debriefNonPlayerKillsByMissionType, 0);
     }
-    stat_value_row(s, 243, "%d", g_debriefAssistTotalByMissionType);
+    stat_value_row(s, STRING_ASSISTS, "%d", g_debriefAssistTotalByMissionType);
     if (g_debriefHasPlayerKillsByRating) {
         stat_row(s, nullptr, nullptr, white());
-        stat_row(s, FrontendString_Get(247), nullptr, g_colorLightBlue);
+        stat_row(s, FrontendString_Get(STRING_BY_RATING), nullptr, g_colorLightBlue);
         players_by_rating(s, 0, "kzvlogo1");
     }
     if (g_debriefHasCraftKillsByTypeSection) {
         stat_row(s, nullptr, nullptr, white());
-        stat_row(s, FrontendString_Get(248), nullptr, g_colorLightBlue);
+        stat_row(s, FrontendString_Get(STRING_BY_CRAFT), nullptr, g_colorLightBlue);
         for (int32_t i = 0; g_shipList && i < g_shipCount; i++) {
             const int32_t c = g_shipList[i].type;
             const int32_t full = craft_int(PILOT_OFFSET_LAST_CRAFT_KILLS, c),
@@ -608,18 +613,18 @@ static void stat_rows(StatRows *s)
     }
     if (mode() == 3) {
         stat_row(s, nullptr, nullptr, white());
-        stat_row(s, FrontendString_Get(250), nullptr, g_colorLightBlue);
-        stat_value_row(s, 251, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_A));
+        stat_row(s, FrontendString_Get(STRING_SKIRMISH_RECORD), nullptr, g_colorLightBlue);
+        stat_value_row(s, STRING_SKIRMISH_FIRST, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_A));
         if (networked()) {
-            stat_value_row(s, 252, "%d", g_debriefLossesToPlayerPilotsTotal);
-            stat_value_row(s, 253, "%d", g_debriefLossesToNonPlayerPilotsTotal);
+            stat_value_row(s, STRING_SKIRMISH_FIRST + 1, "%d", g_debriefLossesToPlayerPilotsTotal);
+            stat_value_row(s, STRING_SKIRMISH_FIRST + 2, "%d", g_debriefLossesToNonPlayerPilotsTotal);
         }
-        stat_value_row(s, 254, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_C));
-        stat_value_row(s, 255, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_D));
-        stat_value_row(s, 256, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_B));
+        stat_value_row(s, STRING_SKIRMISH_FIRST + 3, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_C));
+        stat_value_row(s, STRING_SKIRMISH_FIRST + 4, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_D));
+        stat_value_row(s, STRING_SKIRMISH_FIRST + 5, "%d", Pilot_GetInt(&g_pilotData, PILOT_OFFSET_LAST_SKIRMISH_B));
         if (g_debriefHasLossesFromPlayersSection) {
             stat_row(s, nullptr, nullptr, white());
-            stat_row(s, FrontendString_Get(278), nullptr, g_colorLightBlue);
+            stat_row(s, FrontendString_Get(STRING_LOST_TO_PILOTS), nullptr, g_colorLightBlue);
             players_by_rating(s, 1, "sollogo1");
         }
     }
@@ -627,7 +632,7 @@ static void stat_rows(StatRows *s)
 
 int MissionDebrief_DrawPlayerStatisticsPage(void)
 {
-    FrontendText_DrawCentered(FONT, FrontendString_Get(202), &k_title_rect, g_colorLightBlue);
+    FrontendText_DrawCentered(FONT, FrontendString_Get(STRING_STATISTICS), &k_title_rect, g_colorLightBlue);
     if (networked()) {
         int found = 0;
         for (int32_t p = 0; p < DEBRIEF_PLAYERS; p++)

@@ -35,6 +35,7 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_debrief.h"
 #include "rooms/mission_debrief_pages.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 
 int32_t g_debriefAction;
@@ -48,6 +49,8 @@ int32_t g_awardCeremonyState;
 int32_t g_awardCeremonyFrameCounter;
 uint32_t g_awardCeremonyLabelFillColor;
 int32_t g_mpRosterReadyFlags[8];
+
+enum { MISSION_DEBRIEF_ROOM_STRINGS(ROOM_STRING_NAME) };
 
 enum {
     KIND_FAMILY = 7,
@@ -128,7 +131,7 @@ static void message_dialog(const char *line1, const char *line2, const char *lin
     snprintf(a, sizeof a, "%s", line1 ? line1 : "");
     snprintf(b, sizeof b, "%s", line2 ? line2 : "");
     snprintf(c, sizeof c, "%s", line3 ? line3 : "");
-    FrontendDialog_BeginConfirmDialog(a, b, c, FrontendString_Get(410), nullptr);
+    FrontendDialog_BeginConfirmDialog(a, b, c, FrontendString_Get(STRING_YES), nullptr);
 }
 
 // The button whose click opened the confirmation: only its next click takes the answer.
@@ -152,8 +155,8 @@ static int confirmed(int32_t button, int32_t a, int32_t b, int32_t c)
     snprintf(l1, sizeof l1, "%s", FrontendString_Get(a));
     snprintf(l2, sizeof l2, "%s", FrontendString_Get(b));
     snprintf(l3, sizeof l3, "%s", FrontendString_Get(c));
-    snprintf(yes, sizeof yes, "%s", FrontendString_Get(410));
-    return FrontendDialog_ShowConfirmDialog(l1, l2, l3, yes, FrontendString_Get(20)) != 0;
+    snprintf(yes, sizeof yes, "%s", FrontendString_Get(STRING_YES));
+    return FrontendDialog_ShowConfirmDialog(l1, l2, l3, yes, FrontendString_Get(STRING_NO)) != 0;
 }
 
 int MissionDebrief_MarkNetworkPlayersReady(void)
@@ -425,12 +428,12 @@ static void draw_awards(int32_t medal, int crescent, int32_t level)
     if (medal && crescent) {
         snprintf(sprite, sizeof sprite, "lbattlezoom%d", (int)(medal - 1));
         const FrontendRect m = draw_centred(sprite, 152, 360);
-        const char *medal_label = FrontendString_Get(940 + medal);
+        const char *medal_label = FrontendString_Get(STRING_BATTLE_MEDALS - 1 + medal);
         const int32_t mw = FrontendText_MeasureWidth(medal_label, 12);
         label_box({m.x1 + 31, 345, m.x1 + 31 + mw + 30, 375}, medal_label, 12, -1);
         snprintf(sprite, sizeof sprite, "lvantrelzoom%d", (int)(level - 1));
         const FrontendRect c = draw_centred(sprite, 388, 120);
-        const char *crescent_label = FrontendString_Get(934 + level);
+        const char *crescent_label = FrontendString_Get(STRING_VANTREL + level);
         const int32_t cw = FrontendText_MeasureWidth(crescent_label, 12);
         label_box({c.x0 - cw - 60, 105, c.x0 - 30, 135}, crescent_label, 12, g_awardCeremonyFrameCounter);
         g_awardCeremonyFrameCounter++;
@@ -439,10 +442,10 @@ static void draw_awards(int32_t medal, int crescent, int32_t level)
     const char *label;
     if (medal) {
         snprintf(sprite, sizeof sprite, "lbattlezoom%d", (int)(medal - 1));
-        label = FrontendString_Get(940 + medal);
+        label = FrontendString_Get(STRING_BATTLE_MEDALS - 1 + medal);
     } else {
         snprintf(sprite, sizeof sprite, "lvantrelzoom%d", (int)(level - 1));
-        label = FrontendString_Get(934 + level);
+        label = FrontendString_Get(STRING_VANTREL + level);
     }
     draw_centred(sprite, 320, 240);
     const int32_t w = FrontendText_MeasureWidth(label, 15);
@@ -659,18 +662,20 @@ static int32_t back_label(void)
 {
     if (tour())
         return !g_frontendMissionLoaded || g_currentMissionId > 6 || (g_currentMissionId == 6 && local_team_won())
-                   ? 693
-                   : 884;
-    return single() && kind() == 0 ? 693 : 161;
+                   ? STRING_BACK
+                   : STRING_BACK_TO_CONCOURSE;
+    return single() && kind() == 0 ? STRING_BACK : STRING_BACK_TO_SETUP;
 }
 
 static void draw_buttons(void)
 {
     const int host_or_single = single() || g_frontendMissionSessionMode == SESSION_HOST;
     if (host_or_single) {
-        if (button(9, "begin", 359, 30, "flysound")) {
+        if (button(9, "begin", STRING_FLY_AGAIN, 30, "flysound")) {
             if (single()) {
-                if (!(tour() && g_missionOutcome != 0) || confirmed(9, 1183, 1184, 1185)) {
+                if (!(tour() && g_missionOutcome != 0) ||
+                    confirmed(9, STRING_TOUR_FLY_AGAIN_QUESTION, STRING_TOUR_FLY_AGAIN_QUESTION + 1,
+                              STRING_TOUR_FLY_AGAIN_QUESTION + 2)) {
                     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_SESSION_MODE, g_frontendMissionSessionMode);
                     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_FLY_AGAIN, 1);
                     Pilot_SetInt(&g_pilotData, PILOT_OFFSET_GAME_MODE, 1);
@@ -692,8 +697,11 @@ static void draw_buttons(void)
                 Net_SendPacketAndFlush(0, &packet, 4);
             }
         }
-    } else if (button(9, "back", g_debriefDisconnectedFromNetGame ? 109 : 582, 31, "buttonsound")) {
-        if (g_debriefDisconnectedFromNetGame || confirmed(9, 443, 444, 445)) {
+    } else if (button(9, "back", g_debriefDisconnectedFromNetGame ? STRING_BACK_DISCONNECTED : STRING_LEAVE_SESSION, 31,
+                      "buttonsound")) {
+        if (g_debriefDisconnectedFromNetGame ||
+            confirmed(9, STRING_CLIENT_BACK_QUESTION, STRING_CLIENT_BACK_QUESTION + 1,
+                      STRING_CLIENT_BACK_QUESTION + 2)) {
             const int32_t packet = FRONTEND_PACKET_CLIENT_QUIT;
             Net_SendPacketAndFlush(Net_GetHostPlayerId(), &packet, 4);
             Net_ShutdownDirectPlaySession();
@@ -701,7 +709,7 @@ static void draw_buttons(void)
             close_both_bars();
         }
     }
-    if (g_frontendRightBarPanelIndex != 3 || !button(7, "leave", 954, 32, "buttonsound")) return;
+    if (g_frontendRightBarPanelIndex != 3 || !button(7, "leave", STRING_LEAVE, 32, "buttonsound")) return;
     claim_confirmation(7);
     if (MissionDebrief_ConfirmSkipMission()) {
         close_both_bars();
@@ -714,13 +722,13 @@ static void disconnected_frame(int32_t frame_counter)
 {
     const FrontendRect rect = {65, 60, 575, 420};
     FrontendText_ResetGlyphScratch();
-    FrontendText_DrawCentered(15, FrontendString_Get(614), &rect, g_colorLightBlue);
+    FrontendText_DrawCentered(15, FrontendString_Get(STRING_TITLE), &rect, g_colorLightBlue);
     if (frame_counter == 1 && !s_frame1_notice_shown) {
         s_frame1_notice_shown = 1;
         Net_ShutdownDirectPlaySession();
         char name[PILOT_TITLE_BYTES + 2];
         snprintf(name, sizeof name, "%.32s.", (const char *)g_pilotData.bytes + PILOT_OFFSET_TITLE);
-        message_dialog(FrontendString_Get(601), name, nullptr);
+        message_dialog(FrontendString_Get(STRING_PILOT_SAVED), name, nullptr);
     }
     if (!single()) FrontendNet_UpdateAndDrawPanel(frame_counter);
 }
@@ -767,7 +775,8 @@ int MissionDebrief_Update(int32_t frame_counter)
     }
     if (!g_debriefDisconnectedFromNetGame && frame_counter == 1 && g_flightNetHostAbortReceived && !Net_IsHost() &&
         !s_frame1_notice_shown++)
-        message_dialog(FrontendString_Get(604), FrontendString_Get(605), FrontendString_Get(606));
+        message_dialog(FrontendString_Get(STRING_PILOT_NOT_SAVED), FrontendString_Get(STRING_PILOT_NOT_SAVED + 1),
+                       FrontendString_Get(STRING_PILOT_NOT_SAVED + 2));
     if (!single()) FrontendNet_UpdateAndDrawPanel(frame_counter);
     return 0;
 }

@@ -7,7 +7,32 @@
 
 #define ROOM_STRING_NAME(name, first, count) name = (first),
 
-#define BRIEFING_MAP_STRINGS(X) X(PAGE_STRING, 528, 1)
+// The craft figures the briefing map's panel and the tech library both show: a label and its unit.
+#define CRAFT_FIGURE_STRINGS(X)                                                     \
+    X(STRING_SPEED, 370, 1)                                                         \
+    X(STRING_ACCELERATION, 371, 1)                                                  \
+    X(STRING_TURN_RATE, 372, 1)                                                     \
+    X(STRING_WEAPONS, 373, 1)                                                       \
+    X(STRING_WARHEADS, 374, 1)                                                      \
+    X(STRING_SIZE, 375, 1)                                                          \
+    X(STRING_CLASS, 376, 1)                                                         \
+    X(STRING_SHIELD, 377, 1)                                                        \
+    X(STRING_HULL, 378, 1)                                                          \
+    X(STRING_SPEED_UNIT, 400, 1)                                                    \
+    X(STRING_ACCELERATION_UNIT, 401, 1)                                             \
+    X(STRING_AND, 402, 1)                                                           \
+    X(STRING_GUNS, 403, 1)                                                          \
+    X(STRING_NUMBER_WORDS, 404, 1) /* + a gun count: the check adds each craft's */ \
+    X(STRING_KILOMETRES, 409, 1)                                                    \
+    X(STRING_METRES, 592, 1)                                                        \
+    X(STRING_HULL_UNIT, 593, 1)                                                     \
+    X(STRING_TURN_RATE_UNIT, 594, 1)                                                \
+    X(STRING_SHIELD_UNIT, 595, 1)
+
+#define BRIEFING_MAP_STRINGS(X)    \
+    X(PAGE_STRING, 528, 1)         \
+    X(STRING_FLIGHT_GROUP, 369, 1) \
+    CRAFT_FIGURE_STRINGS(X)
 
 #define BRIEFING_ROOM_STRINGS(X)                                                        \
     X(STRING_OOB, 933, 1)                                                               \
@@ -53,10 +78,21 @@
     X(STRING_AMBERVANE, 1077, 1)                                                                    \
     X(STRING_COLOGNE, 1078, 1)
 
-#define FAMILY_TRANSPORT_ROOM_STRINGS(X)                     \
-    X(STRING_RATING_TITLES, 22, 25) /* + the rating */       \
-    X(STRING_RANK_TITLES, 888, 9)   /* + the ladder level */ \
-    X(STRING_SQUADRONS, 727, 1)     /* + the squadron byte */
+#define FAMILY_TRANSPORT_ROOM_STRINGS(X)                      \
+    X(STRING_RATING_TITLES, 22, 25) /* + the rating */        \
+    X(STRING_RANK_TITLES, 888, 9)   /* + the ladder level */  \
+    X(STRING_SQUADRONS, 727, 1)     /* + the squadron byte */ \
+    X(STRING_NO_MISSION, 900, 1)                              \
+    X(STRING_SQUADRON_LABEL, 898, 1)                          \
+    X(STRING_SCORE, 10, 1)                                    \
+    X(STRING_MISSION_SCORE, 1145, 1)                          \
+    X(STRING_RATING, 238, 1)                                  \
+    X(STRING_PROGRESS, 239, 1)                                \
+    X(STRING_KILLS, 188, 1)                                   \
+    X(STRING_ASSISTS, 243, 1)                                 \
+    X(STRING_SKIRMISH_FIRST, 251, 1)                          \
+    X(STRING_SKIRMISH_FOURTH, 254, 3) /* three counters */    \
+    X(STRING_BY_CRAFT, 248, 1)
 
 #define FILM_ROOM_STRINGS(X)    \
     X(STRING_TITLE, 1206, 1)    \
@@ -79,7 +115,8 @@
     X(STRING_GOAL_TEXT, 1174, 2) /* + the goal type */                 \
     X(STRING_GOAL_ALL, 1177, 1)                                        \
     X(STRING_TEAM_GOAL, 949, 3) /* + a team's goal, 0 to 2 */          \
-    X(STRING_TEAM, 120, 1)
+    X(STRING_TEAM, 120, 1)                                             \
+    X(STRING_RATING_FIRST, 22, 25) /* + the pilot's rating */
 
 #define FRONTEND_EMAIL_STRINGS(X) \
     X(STRING_SENDER, 908, 1)      \
@@ -89,14 +126,99 @@
 
 #define FRONTEND_MISSION_STRINGS(X) X(STRING_FIRST_TEAM_NAME, 840, 8) /* + the team, 0 to 7 */
 
-#define MISSION_BRIEFING_STRINGS(X) X(STRING_TEAM_PREFIX, 110, 1)
+#define MISSION_BRIEFING_STRINGS(X)                                 \
+    X(STRING_TEAM_PREFIX, 110, 1)                                   \
+    X(STRING_PLAY, 449, 1)                                          \
+    X(STRING_PAUSE, 111, 1)                                         \
+    X(STRING_NEXT_CAPTION, 112, 1)                                  \
+    X(STRING_START_OVER, 113, 1)                                    \
+    X(STRING_BACK_TO_MAP, 665, 1)                                   \
+    X(STRING_BRIEFING_NOTES, 912, 1)                                \
+    X(STRING_FAMILY_NOTES, 913, 1)                                  \
+    X(STRING_LAUNCH, 103, 1)                                        \
+    X(STRING_LAUNCH_TOUR, 1016, 1)                                  \
+    X(STRING_BACK_TO_SETUP, 161, 1)                                 \
+    X(STRING_BACK_TO_CONCOURSE, 884, 1)                             \
+    X(STRING_BACK, 693, 1)                                          \
+    X(STRING_LEAVE_SESSION, 107, 1)                                 \
+    X(STRING_HOST_BACK_QUESTION, 618, 3)   /* the dialog's lines */ \
+    X(STRING_CLIENT_BACK_QUESTION, 443, 3) /* the dialog's lines */ \
+    X(STRING_YES, 410, 1)                                           \
+    X(STRING_NO, 20, 1)
 
-#define MISSION_DEBRIEF_PAGES_STRINGS(X)              \
-    X(STRING_RATING_NAMES, 54, 25) /* + the rating */ \
-    X(STRING_PLACES, 208, 8)       /* + the team's place, 0 to 7 */
+#define MISSION_DEBRIEF_STRINGS(X)                                           \
+    X(STRING_SKIP_QUESTION, 955, 3)       /* the dialog's lines */           \
+    X(STRING_SKIP_QUESTION_OTHER, 958, 3) /* the other wording, by chance */ \
+    X(STRING_YES, 410, 1)                                                    \
+    X(STRING_NO, 20, 1)
 
-#define TECH_LIBRARY_STRINGS(X)                                                           \
-    X(STRING_LOADING, 730, 1)                                                             \
-    X(STRING_BACK, 693, 1)                                                                \
-    X(STRING_CLASS_NAMES, 379, 1)  /* + the craft's class: the check adds each craft's */ \
-    X(STRING_NUMBER_WORDS, 404, 1) /* + a gun count: the check adds each craft's */
+#define MISSION_DEBRIEF_ROOM_STRINGS(X)                                                      \
+    X(STRING_FLY_AGAIN, 359, 1)                                                              \
+    X(STRING_TOUR_FLY_AGAIN_QUESTION, 1183, 3) /* the dialog's lines */                      \
+    X(STRING_BACK, 693, 1)                                                                   \
+    X(STRING_BACK_TO_CONCOURSE, 884, 1)                                                      \
+    X(STRING_BACK_TO_SETUP, 161, 1)                                                          \
+    X(STRING_BACK_DISCONNECTED, 109, 1)                                                      \
+    X(STRING_LEAVE_SESSION, 582, 1)                                                          \
+    X(STRING_CLIENT_BACK_QUESTION, 443, 3) /* the dialog's lines */                          \
+    X(STRING_LEAVE, 954, 1)                                                                  \
+    X(STRING_TITLE, 614, 1)                                                                  \
+    X(STRING_PILOT_SAVED, 601, 1)                                                            \
+    X(STRING_PILOT_NOT_SAVED, 604, 3) /* the dialog's lines */                               \
+    X(STRING_BATTLE_MEDALS, 941, 1)   /* + the medal less one: checked beside its picture */ \
+    X(STRING_VANTREL, 934, 7)         /* + the crescent level, 0 to 6 */                     \
+    X(STRING_YES, 410, 1)                                                                    \
+    X(STRING_NO, 20, 1)
+
+#define MISSION_DEBRIEF_PAGES_STRINGS(X)                             \
+    X(STRING_RATING_NAMES, 54, 25)  /* + the rating */               \
+    X(STRING_RATING_TITLES, 22, 25) /* + the rating */               \
+    X(STRING_PLACES, 208, 8)        /* + the team's place, 0 to 7 */ \
+    X(STRING_OVERVIEW, 201, 1)                                       \
+    X(STRING_STATISTICS, 202, 1)                                     \
+    X(STRING_RESULTS_TAB, 687, 1)                                    \
+    X(STRING_HINTS, 906, 1)                                          \
+    X(STRING_RESULTS_WON, 905, 1)                                    \
+    X(STRING_RESULTS_LOST, 904, 1)                                   \
+    X(STRING_NO_GOALS, 1189, 1)                                      \
+    X(STRING_CRAFT, 430, 1)                                          \
+    X(STRING_PILOT, 429, 1)                                          \
+    X(STRING_DESTROYED, 985, 1)                                      \
+    X(STRING_SCORE, 220, 1)                                          \
+    X(STRING_KILLS, 226, 1)                                          \
+    X(STRING_LOSSES, 427, 1)                                         \
+    X(STRING_TEAM_FINISHED, 257, 1)                                  \
+    X(STRING_PLACE_OF, 225, 1)                                       \
+    X(STRING_PILOT_RANKING, 258, 1)                                  \
+    X(STRING_TEAM_RANKING, 571, 1)                                   \
+    X(STRING_OUTCOME, 259, 1)                                        \
+    X(STRING_WON_IN, 260, 1)                                         \
+    X(STRING_COMPLETE, 237, 1)                                       \
+    X(STRING_FAILED, 261, 1)                                         \
+    X(STRING_SCORE_LINE, 223, 1)                                     \
+    X(STRING_MISSION_SCORE, 1145, 1)                                 \
+    X(STRING_DEMOTED, 264, 1)                                        \
+    X(STRING_PROMOTED, 266, 1)                                       \
+    X(STRING_FLIGHT_RECORD, 240, 1)                                  \
+    X(STRING_KILLS_LINE, 188, 1)                                     \
+    X(STRING_PLAYER_KILLS, 241, 1)                                   \
+    X(STRING_OTHER_KILLS, 242, 1)                                    \
+    X(STRING_ASSISTS, 243, 1)                                        \
+    X(STRING_BY_RATING, 247, 1)                                      \
+    X(STRING_BY_CRAFT, 248, 1)                                       \
+    X(STRING_SKIRMISH_RECORD, 250, 1)                                \
+    X(STRING_SKIRMISH_FIRST, 251, 6) /* six figure rows */           \
+    X(STRING_LOST_TO_PILOTS, 278, 1)
+
+#define TECH_LIBRARY_STRINGS(X)                                                          \
+    X(STRING_LOADING, 730, 1)                                                            \
+    X(STRING_BACK, 693, 1)                                                               \
+    X(STRING_CLASS_NAMES, 379, 1) /* + the craft's class: the check adds each craft's */ \
+    X(STRING_CLASS_LABEL, 366, 1)                                                        \
+    X(STRING_FIRST_DETAIL, 367, 1)                                                       \
+    X(STRING_SECOND_DETAIL, 368, 1)                                                      \
+    X(STRING_LIGHTING, 185, 1)                                                           \
+    X(STRING_ZOOM, 930, 1)                                                               \
+    X(STRING_NEXT_CRAFT, 929, 1)                                                         \
+    X(STRING_NEXT_GENUS, 928, 1)                                                         \
+    CRAFT_FIGURE_STRINGS(X)

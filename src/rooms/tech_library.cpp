@@ -163,10 +163,10 @@ void TechLibrary_SizeFigure(int32_t meters, double *out_value, int32_t *out_unit
 {
     if (meters < 1000) {
         *out_value = meters;
-        *out_unit_string = 592;
+        *out_unit_string = STRING_METRES;
     } else {
         *out_value = meters * 0.001;
-        *out_unit_string = 409;
+        *out_unit_string = STRING_KILOMETRES;
     }
 }
 
@@ -187,8 +187,8 @@ static void gun_words(char *out, int32_t capacity)
     const int32_t g1 = g_techLibraryCraftStats.primaryGuns, g2 = g_techLibraryCraftStats.secondaryGuns;
     out[0] = 0;
     if (g1)
-        snprintf(out, (size_t)capacity, g2 ? "%s %s %s %s %s" : "%s %s", s(STRING_NUMBER_WORDS + g1), s(403), s(402),
-                 s(STRING_NUMBER_WORDS + g2), s(STRING_NUMBER_WORDS));
+        snprintf(out, (size_t)capacity, g2 ? "%s %s %s %s %s" : "%s %s", s(STRING_NUMBER_WORDS + g1), s(STRING_GUNS),
+                 s(STRING_AND), s(STRING_NUMBER_WORDS + g2), s(STRING_NUMBER_WORDS));
     else if (g2)
         snprintf(out, (size_t)capacity, "%s %s", s(STRING_NUMBER_WORDS + g2), s(STRING_NUMBER_WORDS));
 }
@@ -210,7 +210,7 @@ static int size_line(char *out, int32_t capacity)
     double value;
     int32_t unit;
     TechLibrary_SizeFigure(ModelPreview_GetDisplayedSizeMeters(), &value, &unit);
-    snprintf(out, (size_t)capacity, "%c%s %c%.1f %s", 4, s(375), 1, value, s(unit));
+    snprintf(out, (size_t)capacity, "%c%s %c%.1f %s", 4, s(STRING_SIZE), 1, value, s(unit));
     return 1;
 }
 
@@ -220,36 +220,37 @@ int TechLibrary_FormatSpecLine(int32_t page, int32_t line, char *out, int32_t ca
     const int32_t c = st->modelClass;
     out[0] = 0;
     if (page == 0) {
-        if (line == 0) return text_line(out, capacity, 366, s(STRING_CLASS_NAMES + c));
-        if (line == 1) return text_line(out, capacity, 367, spec_field(0));
-        if (line == 2) return text_line(out, capacity, 368, spec_field(1));
+        if (line == 0) return text_line(out, capacity, STRING_CLASS_LABEL, s(STRING_CLASS_NAMES + c));
+        if (line == 1) return text_line(out, capacity, STRING_FIRST_DETAIL, spec_field(0));
+        if (line == 2) return text_line(out, capacity, STRING_SECOND_DETAIL, spec_field(1));
         return 0;
     }
     if (page == 1) {
-        if (line == 0) return figure_line(out, capacity, 377, st->shield, 595);
-        if (line == 1) return figure_line(out, capacity, 378, st->hull ? st->hull : 1, 593);
+        if (line == 0) return figure_line(out, capacity, STRING_SHIELD, st->shield, STRING_SHIELD_UNIT);
+        if (line == 1) return figure_line(out, capacity, STRING_HULL, st->hull ? st->hull : 1, STRING_HULL_UNIT);
         return 0;
     }
     if (page == 2 && c == 0) {
-        if (line == 0) return figure_line(out, capacity, 370, st->speed, 400);
-        if (line == 1) return figure_line(out, capacity, 371, st->acceleration, 401);
-        if (line == 2) return figure_line(out, capacity, 372, st->turnRate, 594);
+        if (line == 0) return figure_line(out, capacity, STRING_SPEED, st->speed, STRING_SPEED_UNIT);
+        if (line == 1)
+            return figure_line(out, capacity, STRING_ACCELERATION, st->acceleration, STRING_ACCELERATION_UNIT);
+        if (line == 2) return figure_line(out, capacity, STRING_TURN_RATE, st->turnRate, STRING_TURN_RATE_UNIT);
         return 0;
     }
     if (page == 2 && ((c >= 1 && c <= 5) || c == 17)) {
         if (line == 0) return size_line(out, capacity);
-        if (line == 1 && c != 17) return text_line(out, capacity, 376, spec_field(2));
+        if (line == 1 && c != 17) return text_line(out, capacity, STRING_CLASS, spec_field(2));
         return 0;
     }
     if (page == 3 && c == 0) {
         if (line == 0) {
             char words[256];
             gun_words(words, sizeof words);
-            snprintf(out, (size_t)capacity, "%c%s %c%s", 4, s(373), 1, words);
+            snprintf(out, (size_t)capacity, "%c%s %c%s", 4, s(STRING_WEAPONS), 1, words);
             return 1;
         }
         if (line == 1) {
-            snprintf(out, (size_t)capacity, "%c%s %c%d", 4, s(374), 1, st->warheads);
+            snprintf(out, (size_t)capacity, "%c%s %c%d", 4, s(STRING_WARHEADS), 1, st->warheads);
             return 1;
         }
     }
@@ -328,19 +329,19 @@ static int sprite_button(int32_t rect, const char *sprite, int32_t hover, uint32
 static void model_buttons(void)
 {
     TechLibraryView *v = view();
-    int code = sprite_button(4, "lighting", 185, g_colorPaleBlue, 13);
+    int code = sprite_button(4, "lighting", STRING_LIGHTING, g_colorPaleBlue, 13);
     if (code) TechLibrary_StepLight(code == 2);
     code = sprite_button(3, "rotation", v->rotationPaused ? 931 : 932,
                          v->rotationPaused ? g_colorLightBlue : g_colorPaleBlue, 12);
     if (code) v->rotationPaused = !v->rotationPaused;
-    code = sprite_button(2, "zoom", 930, g_colorPaleBlue, 11);
+    code = sprite_button(2, "zoom", STRING_ZOOM, g_colorPaleBlue, 11);
     if ((code == 1 && v->zoom < TECH_LIBRARY_MAX_ZOOM) || (code == 2 && v->zoom > 1)) {
         v->zoom += code == 1 ? 1 : -1;
         place_model();
     }
-    code = sprite_button(1, "nextcraft", 929, g_colorPaleBlue, 17);
+    code = sprite_button(1, "nextcraft", STRING_NEXT_CRAFT, g_colorPaleBlue, 17);
     if (code) select_entry(TechLibrary_FindCraft(g_techLibrarySelectedShipListIdx, code == 1 ? 1 : -1, 0));
-    code = sprite_button(0, "nextgenus", 928, g_colorPaleBlue, 16);
+    code = sprite_button(0, "nextgenus", STRING_NEXT_GENUS, g_colorPaleBlue, 16);
     if (code) select_entry(TechLibrary_FindCraft(g_techLibrarySelectedShipListIdx, code == 1 ? 1 : -1, 1));
 }
 

@@ -37,6 +37,7 @@
 #include "platform/kelvo.h"
 #include "rooms/family_transport_room.h"
 #include "rooms/frontend_email.h"
+#include "rooms/frontend_net.h"
 #include "rooms/room_strings.h"
 #include "rooms/tech_library.h"
 #include "support/scratch_dir.h"
@@ -496,10 +497,23 @@ const struct {
     {"rooms/frontend_email.cpp", {FRONTEND_EMAIL_STRINGS(ROOM_STRING_ROW)}},
     {"rooms/frontend_mission.cpp", {FRONTEND_MISSION_STRINGS(ROOM_STRING_ROW)}},
     {"rooms/mission_briefing.cpp", {MISSION_BRIEFING_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/mission_debrief.cpp", {MISSION_DEBRIEF_STRINGS(ROOM_STRING_ROW)}},
+    {"rooms/mission_debrief_room.cpp", {MISSION_DEBRIEF_ROOM_STRINGS(ROOM_STRING_ROW)}},
     {"rooms/mission_debrief_pages.cpp", {MISSION_DEBRIEF_PAGES_STRINGS(ROOM_STRING_ROW)}},
     {"rooms/tech_library.cpp", {TECH_LIBRARY_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
+
+// The front-end strings read outside the rooms' lists, each once with its caller.
+const struct {
+    int32_t id;
+    const char *caller;
+} k_literalFrontStrings[] = {
+    {24, "frontend/pilot_session.cpp"},  // a new pilot's status line
+    {353, "gamedata/pilot.cpp"},         // the pilot's title after the name
+    {703, "gamedata/ship_list.cpp"},     // the ship list's first, empty entry
+    {FRONTEND_STRING_WAY_BACK, "rooms/frontend_net.cpp"},
+};
 
 int32_t room_string(const char *room, const char *name)
 {
@@ -510,8 +524,8 @@ int32_t room_string(const char *room, const char *name)
 }
 
 // Every front-end string the rooms read by number is in the demo's front-end texts: the rooms'
-// lists, and the tech library's class name and gun-count words of every craft of the ship list,
-// which its figures give.
+// lists, the literals above, and the tech library's and briefing map's class name and gun-count
+// words of every craft of the ship list, which its figures give.
 TEST_F(DataCompleteness, EveryFrontEndStringTheRoomsReadIsInTheDemoTexts)
 {
     ASSERT_EQ(Linez_LoadDict("qor.tab"), 1);
@@ -522,6 +536,7 @@ TEST_F(DataCompleteness, EveryFrontEndStringTheRoomsReadIsInTheDemoTexts)
         for (const RoomString &s : r.strings)
             for (int32_t k = 0; k < s.count; k++)
                 strings.push_back({s.first + k, std::string(r.room) + ": " + s.name + " + " + std::to_string(k)});
+    for (const auto &l : k_literalFrontStrings) strings.push_back({l.id, l.caller});
     const int32_t classes = room_string("rooms/tech_library.cpp", "STRING_CLASS_NAMES");
     const int32_t numbers = room_string("rooms/tech_library.cpp", "STRING_NUMBER_WORDS");
     ASSERT_GE(classes, 0);
