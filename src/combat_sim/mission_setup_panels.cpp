@@ -27,6 +27,7 @@
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 #include "rooms/tech_library.h"
 
@@ -40,6 +41,8 @@ char g_selectedCombatSimSlotNameEditBuffer[COMBAT_SIM_SLOT_NAME_BYTES];
 static const char BACKGROUND[] = "background";
 static const char BACKGROUND_FILE[] = "frontres\\combat\\multiplayer.bmp";
 static const char SHIP_BMP[] = "shipbmp";
+
+enum { MISSION_SETUP_PANELS_STRINGS(ROOM_STRING_NAME) };
 
 enum {
     SIDEBAR_LOAD = 2,
@@ -223,7 +226,7 @@ static void paint_craft_list_frame(int32_t type)
     const int32_t h = height_of(SHIP_BMP) + 1;
     FrontImage_DrawSprite(SHIP_BMP, 70, 40 + ((360 - h) >> 1));
     FrontendRect box = {70, 220 + (h >> 1), x, 235 + (h >> 1)};
-    FrontendText_DrawCentered(10, FrontendString_Get(1170), &box, g_colorLightBlue);
+    FrontendText_DrawCentered(10, FrontendString_Get(STRING_NO_DESCRIPTION), &box, g_colorLightBlue);
     FrontendDraw_RectOffsetXY(&box, 0, 15);
     char caption[2 * 256 + 4];
     craft_caption(g_selectedCombatSimSlot.craftType, caption, sizeof caption);
@@ -371,7 +374,7 @@ static void press_save(void)
     g_missionSetupCarouselSlideOffset = g_missionSetupCarouselQueuedSlideOffset = 0;
     g_missionSetupSubpanelMode = 0;
     snprintf(g_missionSetupSaveNameBuffer, sizeof g_missionSetupSaveNameBuffer, "%s",
-             g_combatSimSkirmishFileName[0] ? g_combatSimSkirmishFileName : FrontendString_Get(694));
+             g_combatSimSkirmishFileName[0] ? g_combatSimSkirmishFileName : FrontendString_Get(STRING_SKIRMISH));
     close_right_bar();
 }
 
@@ -399,9 +402,9 @@ static int take_clear_answer(void)
 
 static void press_clear(void)
 {
-    s_clearAsked =
-        FrontendDialog_BeginConfirmDialog(FrontendString_Get(1149), FrontendString_Get(1150), FrontendString_Get(1151),
-                                          FrontendString_Get(410), FrontendString_Get(20));
+    s_clearAsked = FrontendDialog_BeginConfirmDialog(
+        FrontendString_Get(STRING_CLEAR_QUESTION), FrontendString_Get(STRING_CLEAR_QUESTION + 1),
+        FrontendString_Get(STRING_CLEAR_QUESTION + 2), FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO));
 }
 
 static int craft_flyable(int32_t craft_type)
@@ -567,33 +570,33 @@ int MissionSetup_DrawMissionTypeControls(void)
     const int32_t type = MissionSetup_CurrentType();
     const int can_act = g_frontendMissionSessionMode == SESSION_SINGLE || Net_IsHost();
     if (type == COMBAT_SIM_TYPE_SKIRMISH && g_frontendMissionSessionMode != SESSION_CLIENT) {
-        if (active_button(SIDEBAR_LOAD, "load", 870, 13)) press_load();
-        if (active_button(SIDEBAR_SAVE, "save", 869, 14)) press_save();
-        if (active_button(SIDEBAR_CLEAR, "clear", 866, 15)) press_clear();
+        if (active_button(SIDEBAR_LOAD, "load", STRING_LOAD, 13)) press_load();
+        if (active_button(SIDEBAR_SAVE, "save", STRING_SAVE, 14)) press_save();
+        if (active_button(SIDEBAR_CLEAR, "clear", STRING_CLEAR, 15)) press_clear();
     }
     if (type == COMBAT_SIM_TYPE_SKIRMISH)
-        passive_button(SIDEBAR_SKIRMISH, "skirmish", 694, g_colorGreen);
+        passive_button(SIDEBAR_SKIRMISH, "skirmish", STRING_SKIRMISH, g_colorGreen);
     else if (can_act) {
-        if (active_button(SIDEBAR_SKIRMISH, "skirmish", 694, 18)) return press_skirmish();
+        if (active_button(SIDEBAR_SKIRMISH, "skirmish", STRING_SKIRMISH, 18)) return press_skirmish();
     } else {
-        passive_button(SIDEBAR_SKIRMISH, "skirmish", 694, g_colorLightBlue);
+        passive_button(SIDEBAR_SKIRMISH, "skirmish", STRING_SKIRMISH, g_colorLightBlue);
     }
     if (multiplayer()) {
         if (type == COMBAT_SIM_TYPE_MELEE) {
-            passive_button(SIDEBAR_TYPE, "yard", 90, g_colorGreen);
+            passive_button(SIDEBAR_TYPE, "yard", STRING_MELEE, g_colorGreen);
             if (can_act) changed |= step_selected_type(type, SIDEBAR_TYPE);
         } else if (can_act) {
-            if (active_button(SIDEBAR_TYPE, "yard", 90, 12)) return press_melee();
+            if (active_button(SIDEBAR_TYPE, "yard", STRING_MELEE, 12)) return press_melee();
         } else {
-            passive_button(SIDEBAR_TYPE, "yard", 90, g_colorLightBlue);
+            passive_button(SIDEBAR_TYPE, "yard", STRING_MELEE, g_colorLightBlue);
         }
     } else if (type == COMBAT_SIM_TYPE_BATTLE) {
-        passive_button(SIDEBAR_TYPE, "todrecord", 92, g_colorGreen);
+        passive_button(SIDEBAR_TYPE, "todrecord", STRING_BATTLE, g_colorGreen);
         changed |= step_selected_type(type, SIDEBAR_TYPE);
     } else if (g_missionSetupTourButtonEnabled) {
-        if (active_button(SIDEBAR_TYPE, "todrecord", 92, 11)) return press_battle();
+        if (active_button(SIDEBAR_TYPE, "todrecord", STRING_BATTLE, 11)) return press_battle();
     } else {
-        passive_button(SIDEBAR_TYPE, "todrecord", 92, g_colorGray);
+        passive_button(SIDEBAR_TYPE, "todrecord", STRING_BATTLE, g_colorGray);
     }
     return changed;
 }
@@ -711,7 +714,7 @@ int MissionSetup_DrawMissionListPanel(void)
         char sprite[24];
         snprintf(sprite, sizeof sprite, "rcitlvl%d", (int)level);
         const FrontendRect icon = {row.x0 - LIST_SECTION_INDENT, row.y0, row.x0, row.y1};
-        FrontendButton_DrawSpriteAndTooltip(&icon, sprite, FrontendString_Get(539 + level));
+        FrontendButton_DrawSpriteAndTooltip(&icon, sprite, FrontendString_Get(STRING_RECORD_LEVELS - 1 + level));
         return 0;
     });
     return 1;
@@ -889,21 +892,21 @@ int MissionSetup_DrawMissionNavigationPanel(int32_t frame_counter)
     const int32_t type = MissionSetup_CurrentType();
     if (type == COMBAT_SIM_TYPE_SKIRMISH) {
         if (g_missionSetupActivePanel != MISSION_SETUP_PANEL_SLOT_EDITOR || g_missionSetupSubpanelMode != 0) return 1;
-        const int32_t step = arrows(1, 1139, 1140);
+        const int32_t step = arrows(1, STRING_ARROWS_C, STRING_ARROWS_C + 1);
         if (step) step_slot(step);
         return 1;
     }
     if (g_missionSetupActivePanel == MISSION_SETUP_PANEL_BATTLE) {
-        const int32_t step = arrows(1, 1135, 1136);
+        const int32_t step = arrows(1, STRING_ARROWS_A, STRING_ARROWS_A + 1);
         if (step) step_battle(step);
         return 1;
     }
     if (type == COMBAT_SIM_TYPE_BATTLE) {
-        const int32_t step = arrows(0, 1135, 1136);
+        const int32_t step = arrows(0, STRING_ARROWS_A, STRING_ARROWS_A + 1);
         if (step) step_battle_mission(type, step);
     }
     if (g_frontendMissionSessionMode == SESSION_CLIENT) return 1;
-    const int32_t step = arrows(1, 1137, 1138);
+    const int32_t step = arrows(1, STRING_ARROWS_B, STRING_ARROWS_B + 1);
     if (step && g_missionList && g_missionCount > 0) {
         const int32_t found = step_entry(type, g_selectedMissionListIndex, step);
         if (found >= 0 && found < g_missionCount && step_selectable(type, found))
@@ -922,12 +925,12 @@ static void draw_statistics(const DescriptionLayout &l, int32_t id)
 {
     char value[32];
     const int32_t tables[2] = {PILOT_OFFSET_MISSION_RECORDS, PILOT_OFFSET_MISSION_RECORDS_B};
-    FrontendText_Draw(12, FrontendString_Get(1011), l.label_x, 258, g_colorLightBlue);
-    FrontendText_Draw(10, FrontendString_Get(902), l.column_x[0], 272, g_colorLightBlue);
-    FrontendText_Draw(10, FrontendString_Get(903), l.column_x[1], 272, g_colorLightBlue);
-    FrontendText_Draw(10, FrontendString_Get(901), l.label_x, 286, g_colorLightBlue);
-    const int32_t label_right = l.label_x + FrontendText_MeasureWidth(FrontendString_Get(901), 10);
-    static const int32_t labels[] = {342, 1147, 343};
+    FrontendText_Draw(12, FrontendString_Get(STRING_RECORD), l.label_x, 258, g_colorLightBlue);
+    FrontendText_Draw(10, FrontendString_Get(STRING_RECORD_COLUMN_1), l.column_x[0], 272, g_colorLightBlue);
+    FrontendText_Draw(10, FrontendString_Get(STRING_RECORD_COLUMN_2), l.column_x[1], 272, g_colorLightBlue);
+    FrontendText_Draw(10, FrontendString_Get(STRING_RECORD_LABEL), l.label_x, 286, g_colorLightBlue);
+    const int32_t label_right = l.label_x + FrontendText_MeasureWidth(FrontendString_Get(STRING_RECORD_LABEL), 10);
+    static const int32_t labels[] = {STRING_RECORD_ROW_1, STRING_RECORD_ROW_2, STRING_RECORD_ROW_3};
     for (int32_t row = 0; row < 3; row++)
         FrontendText_DrawRightAligned(10, FrontendString_Get(labels[row]), label_right, 300 + 14 * row,
                                       g_colorLightBlue);
@@ -966,7 +969,7 @@ int MissionSetup_DrawMissionDescriptionPanel(void)
     if (type != COMBAT_SIM_TYPE_MELEE && g_missionList && g_selectedMissionListIndex >= 0 &&
         g_selectedMissionListIndex < g_missionCount)
         draw_statistics(l, g_missionList[g_selectedMissionListIndex].missionId);
-    FrontendText_Draw(12, FrontendString_Get(94), l.text_x, 90, g_colorLightBlue);
+    FrontendText_Draw(12, FrontendString_Get(STRING_DESCRIPTION), l.text_x, 90, g_colorLightBlue);
     if (!g_briefingText) return 1;
     const int32_t bottom = type == COMBAT_SIM_TYPE_MELEE ? 345 : 247;
     const int32_t window = type == COMBAT_SIM_TYPE_MELEE ? 17 : 10;

@@ -39,6 +39,7 @@
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_briefing.h"
 #include "rooms/mission_debrief_room.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 
 int32_t g_missionSetupPendingTransition;
@@ -54,6 +55,8 @@ int32_t g_missionSetupBattleFirstMissionIdx, g_missionSetupBattleLastMissionIdx;
 int32_t g_missionSetupBattleSelectedMissionOrdinal, g_missionSetupBattleSelectableMissionCount;
 int32_t g_missionSetupParsedMissionNumber, g_missionSetupBattleNumber;
 int32_t g_missionSetupCarouselSlideOffset, g_missionSetupCarouselQueuedSlideOffset;
+
+enum { MISSION_SETUP_ROOM_STRINGS(ROOM_STRING_NAME) };
 
 enum {
     FAMILY_LAST_MISSION = 6,
@@ -128,7 +131,7 @@ void MissionSetup_ComposeTitle(char *out, size_t capacity)
     const int32_t type = type_now();
     if (type == COMBAT_SIM_TYPE_SKIRMISH) {
         snprintf(out, capacity, "%s",
-                 g_combatSimSkirmishFileName[0] ? g_combatSimSkirmishFileName : FrontendString_Get(694));
+                 g_combatSimSkirmishFileName[0] ? g_combatSimSkirmishFileName : FrontendString_Get(STRING_SKIRMISH));
         return;
     }
     if (g_missionSetupActivePanel == MISSION_SETUP_PANEL_BATTLE) {
@@ -145,7 +148,7 @@ void MissionSetup_ComposeTitle(char *out, size_t capacity)
         int32_t a = 0, battle = 0, mission = 0;
         sscanf(e->fileName, "%db%dm%d", &a, &battle, &mission);
         if (battle == 0 && mission > 7) mission -= 7;
-        snprintf(out, capacity, "%s, %s %d: %s", section, FrontendString_Get(234), (int)mission, e->title);
+        snprintf(out, capacity, "%s, %s %d: %s", section, FrontendString_Get(STRING_MISSION), (int)mission, e->title);
     } else {
         snprintf(out, capacity, "%s: %s", section, e->title);
     }
@@ -458,7 +461,8 @@ static void start_launch(void)
 
 static const char *back_label(void)
 {
-    return FrontendString_Get(g_frontendMissionLoaded && g_currentMissionId < 7 ? 884 : 693);
+    return FrontendString_Get(g_frontendMissionLoaded && g_currentMissionId < 7 ? STRING_BACK_TO_CONCOURSE
+                                                                                : STRING_BACK);
 }
 
 static int right_button(int32_t rect, const char *sprite, const char *label, int32_t id, const char *sound,
@@ -501,15 +505,16 @@ static int single_player_right_bar(void)
     const int32_t panel = g_frontendRightBarPanelIndex;
     if (panel == 2 || panel == 4) {
         const int battle = type == COMBAT_SIM_TYPE_BATTLE;
-        if (right_button(RECT_LAUNCH, battle ? "briefing" : "begin", FrontendString_Get(battle ? 358 : 585), 7,
+        if (right_button(RECT_LAUNCH, battle ? "briefing" : "begin",
+                         FrontendString_Get(battle ? STRING_BRIEFING : STRING_BEGIN), 7,
                          battle ? "buttonsound" : "flysound", g_colorPaleBlue, g_colorLightBlue)) {
             start_launch();
             return 1;
         }
     }
     if (type != COMBAT_SIM_TYPE_SKIRMISH && (panel == 3 || panel == 4)) {
-        if (right_button(RECT_SECOND, "quickstart", FrontendString_Get(539), 240, "flysound", g_colorPaleBlue,
-                         g_colorLightBlue)) {
+        if (right_button(RECT_SECOND, "quickstart", FrontendString_Get(STRING_QUICK_START), 240, "flysound",
+                         g_colorPaleBlue, g_colorLightBlue)) {
             g_frontendQuickStartLaunchFlag = 1;
             start_launch();
             return 1;
@@ -566,12 +571,12 @@ static int lobby_back_confirmed(void)
     }
     if (g_frontendRightBarAnimState != SIDEBAR_OPEN) return 0;
     const int32_t rect = g_frontendRightBarPanelIndex == 1 ? RECT_LAUNCH : RECT_SECOND;
-    const char *label = host || g_gameConfig.networktype ? back_label() : FrontendString_Get(160);
+    const char *label = host || g_gameConfig.networktype ? back_label() : FrontendString_Get(STRING_LEAVE);
     if (back_button(rect, label)) {
-        const int32_t first = host ? 446 : 443;
+        const int32_t first = host ? STRING_HOST_LEAVE_QUESTION : STRING_CLIENT_LEAVE_QUESTION;
         s_backAsked = FrontendDialog_BeginConfirmDialog(FrontendString_Get(first), FrontendString_Get(first + 1),
-                                                        FrontendString_Get(first + 2), FrontendString_Get(410),
-                                                        FrontendString_Get(20));
+                                                        FrontendString_Get(first + 2), FrontendString_Get(STRING_YES),
+                                                        FrontendString_Get(STRING_NO));
     }
     return 0;
 }
@@ -584,8 +589,8 @@ static int lobby_right_bar(void)
         if (switching) return 0;
         if (g_frontendRightBarPanelIndex == 2 && me >= 0) {
             const int ready = g_mpRosterReadyFlags[me] != 0;
-            if (right_button(RECT_LAUNCH, "begin", FrontendString_Get(ready ? 462 : 461), 7, "flysound",
-                             ready ? g_colorGreen : g_colorRed, g_colorLightBlue))
+            if (right_button(RECT_LAUNCH, "begin", FrontendString_Get(ready ? STRING_READY : STRING_NOT_READY), 7,
+                             "flysound", ready ? g_colorGreen : g_colorRed, g_colorLightBlue))
                 MissionSetup_SendLobbyPacket(0, ready ? LOBBY_PACKET_NOT_READY : LOBBY_PACKET_READY, nullptr, 0);
         }
     }
@@ -598,7 +603,8 @@ static void battle_reentry_button(void)
         g_missionSetupActivePanel != MISSION_SETUP_PANEL_DESCRIPTION || g_frontendRightBarAnimState != SIDEBAR_OPEN)
         return;
     const int32_t rect = g_frontendRightBarPanelIndex == 2 ? RECT_SECOND : RECT_RETURN;
-    if (!right_button(rect, "retbattle", FrontendString_Get(1014), 9, "buttonsound", g_colorPaleBlue, g_colorLightBlue))
+    if (!right_button(rect, "retbattle", FrontendString_Get(STRING_BACK_TO_BATTLE), 9, "buttonsound", g_colorPaleBlue,
+                      g_colorLightBlue))
         return;
     g_frontendRightBarAnimState = SIDEBAR_SWITCH_B;
     g_missionSetupActivePanel = MISSION_SETUP_PANEL_BATTLE;

@@ -222,3 +222,44 @@
     X(STRING_NEXT_CRAFT, 929, 1)                                                         \
     X(STRING_NEXT_GENUS, 928, 1)                                                         \
     CRAFT_FIGURE_STRINGS(X)
+
+#define MISSION_SETUP_ROOM_STRINGS(X)                                \
+    X(STRING_SKIRMISH, 694, 1)                                       \
+    X(STRING_MISSION, 234, 1)                                        \
+    X(STRING_BACK_TO_CONCOURSE, 884, 1)                              \
+    X(STRING_BACK, 693, 1)                                           \
+    X(STRING_BRIEFING, 358, 1)                                       \
+    X(STRING_BEGIN, 585, 1)                                          \
+    X(STRING_QUICK_START, 539, 1)                                    \
+    X(STRING_LEAVE, 160, 1)                                          \
+    X(STRING_HOST_LEAVE_QUESTION, 446, 3)   /* the dialog's lines */ \
+    X(STRING_CLIENT_LEAVE_QUESTION, 443, 3) /* the dialog's lines */ \
+    X(STRING_READY, 462, 1)                                          \
+    X(STRING_NOT_READY, 461, 1)                                      \
+    X(STRING_BACK_TO_BATTLE, 1014, 1)                                \
+    X(STRING_YES, 410, 1)                                            \
+    X(STRING_NO, 20, 1)
+
+#define MISSION_SETUP_PANELS_STRINGS(X)                                           \
+    X(STRING_NO_DESCRIPTION, 1170, 1)                                             \
+    X(STRING_SKIRMISH, 694, 1)                                                    \
+    X(STRING_CLEAR_QUESTION, 1149, 3) /* the dialog's lines */                    \
+    X(STRING_RECORD_LEVELS, 540, 4)   /* + the mission's record level less one */ \
+    X(STRING_LOAD, 870, 1)                                                        \
+    X(STRING_SAVE, 869, 1)                                                        \
+    X(STRING_CLEAR, 866, 1)                                                       \
+    X(STRING_MELEE, 90, 1)                                                        \
+    X(STRING_BATTLE, 92, 1)                                                       \
+    X(STRING_ARROWS_A, 1135, 2) /* left and right */                              \
+    X(STRING_ARROWS_B, 1137, 2) /* left and right */                              \
+    X(STRING_ARROWS_C, 1139, 2) /* left and right */                              \
+    X(STRING_RECORD, 1011, 1)                                                     \
+    X(STRING_RECORD_COLUMN_1, 902, 1)                                             \
+    X(STRING_RECORD_COLUMN_2, 903, 1)                                             \
+    X(STRING_RECORD_LABEL, 901, 1)                                                \
+    X(STRING_RECORD_ROW_1, 342, 1)                                                \
+    X(STRING_RECORD_ROW_2, 1147, 1)                                               \
+    X(STRING_RECORD_ROW_3, 343, 1)                                                \
+    X(STRING_DESCRIPTION, 94, 1)                                                  \
+    X(STRING_YES, 410, 1)                                                         \
+    X(STRING_NO, 20, 1)

@@ -501,6 +501,8 @@ const struct {
     {"rooms/mission_debrief_room.cpp", {MISSION_DEBRIEF_ROOM_STRINGS(ROOM_STRING_ROW)}},
     {"rooms/mission_debrief_pages.cpp", {MISSION_DEBRIEF_PAGES_STRINGS(ROOM_STRING_ROW)}},
     {"rooms/tech_library.cpp", {TECH_LIBRARY_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_room.cpp", {MISSION_SETUP_ROOM_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_panels.cpp", {MISSION_SETUP_PANELS_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 

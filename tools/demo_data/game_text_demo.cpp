@@ -792,6 +792,11 @@ int WriteGameTextDemo(const std::string &root)
         {593, "hull points"},
         {594, "deg/s"},
         {595, "shield points"},
+        // The set-up room's mission list: the tip of a flown mission's rating badge, levels 1 to 4.
+        {540, "Bronze rating"},
+        {541, "Silver rating"},
+        {542, "Gold rating"},
+        {543, "Top rating"},
         {220, "Score"},
         {1145, "Mission score:"},
         {1171, "Team goals"},
