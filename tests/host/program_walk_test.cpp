@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/presentation.h"
 #include "platform/audio.h"
 #include "platform/time.h"
+#include "platform/window.h"
 #include "support/program_walk.h"
 #include "support/test_support.h"
 
@@ -115,6 +117,48 @@ TEST(WalkBudget, AWalkEndsWhenItsFramesAreUsedUp)
     EXPECT_FALSE(ended);
     EXPECT_NE(std::string(ended.message()).find("ran out of its 30 frames (in the intro)"), std::string::npos)
         << ended.message();
+}
+
+// What a run's window and canvas were a few frames in.
+struct WindowLook {
+    velmora_test::WalkSteps steps;
+    int32_t window[2], pixels[2], logical[2];
+    KelvoRect frame;
+};
+WindowLook window_look;
+void LookAtTheWindow(KelvoInputState *in)
+{
+    WindowLook &w = window_look;
+    if (!velmora_test::NewWalkFrame(&w.steps, in) || w.steps.frames != 20) return;
+    Kelvo_GetWindowSize(&w.window[0], &w.window[1]);
+    Kelvo_GetPresentationPixelSize(&w.pixels[0], &w.pixels[1]);
+    Kelvo_GetLogicalSize(&w.logical[0], &w.logical[1]);
+    w.frame = QorPresentation_Frame();
+}
+
+// Each run's canvas follows its own window, whatever window the run before had: the walk's input
+// reports the window's size, and the presentation frame starts anew with each run. A 4:3 and a
+// 16:9 window are both filled, without bars.
+TEST(WalkWindow, EachRunsCanvasFollowsTheShapeOfItsOwnWindow)
+{
+    const struct {
+        const char *screen;
+        int32_t frame_width;
+    } cases[] = {{"640x480x24", 1440}, {"640x480x24", 1440}, {"1280x720x24", 1920}, {"1280x720x24", 1920}};
+    for (const auto &c : cases) {
+        velmora_test::ProgramWalk run(c.screen);
+        ASSERT_TRUE(run.ok()) << run.error();
+        window_look = {};
+        EXPECT_EQ(run.Run(LookAtTheWindow, &window_look.steps, 30), 0) << run.errors();
+        const WindowLook &w = window_look;
+        SCOPED_TRACE(std::string(c.screen) + ": window " + std::to_string(w.window[0]) + "x" +
+                     std::to_string(w.window[1]));
+        EXPECT_EQ(w.frame.w, c.frame_width);
+        EXPECT_EQ(w.logical[0], w.frame.w) << "the canvas is the presentation frame";
+        EXPECT_EQ(w.logical[1], w.frame.h);
+        EXPECT_EQ(w.pixels[0], w.window[0]) << "the picture fills the window";
+        EXPECT_EQ(w.pixels[1], w.window[1]);
+    }
 }
 
 // A tool that writes one file and counts its runs, put where VELMORA_DEMO_TOOL looks.

@@ -399,6 +399,9 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClas
     ASSERT_GE(cost_walk.flight_frames, 2 * COST_SETTLE + 2 * COST_SPAN + COST_FADE) << "the flight ended early";
     EXPECT_EQ(cost_walk.view[0], QOR_VIEW_HD);
     EXPECT_EQ(cost_walk.view[1], QOR_VIEW_CLASSIC);
+    // The 16:9 window's presentation frame fills it: the HD flight is drawn over the whole window.
+    EXPECT_EQ(cost_walk.scale.target_width, 1280) << "the HD flight's output width in a 1280 x 720 window";
+    EXPECT_EQ(cost_walk.scale.target_height, 720) << "the HD flight's output height in a 1280 x 720 window";
     ASSERT_GT(cost_walk.presented[0], COST_SPAN / 2);
     ASSERT_GT(cost_walk.presented[1], COST_SPAN / 2);
     const double hd = cost_walk.cpu[0] / cost_walk.presented[0], classic = cost_walk.cpu[1] / cost_walk.presented[1];

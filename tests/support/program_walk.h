@@ -43,14 +43,15 @@
 #include "platform/input.h"
 #include "platform/kelvo.h"
 #include "platform/time.h"
+#include "platform/window.h"
 #include "rooms/concourse.h"
 #include "support/test_support.h"
 
 namespace velmora_test {
 
-// The private display's screen for walks, and the window size their input reports on it: the
-// classic screen's own size, the smallest the program's screens take, for every walk that does not
-// look at the output size (each presented frame crosses the X socket whole).
+// The private display's screen for walks: the classic screen's own size, the smallest the
+// program's screens take, for every walk that does not look at the output size (each presented
+// frame crosses the X socket whole). Its size stands for the window's before there is one.
 #define VELMORA_WALK_SCREEN "640x480x24"
 enum { WALK_SCREEN_WIDTH = 640, WALK_SCREEN_HEIGHT = 480 };
 
@@ -64,8 +65,12 @@ inline void ClearWalkInput(KelvoInputState *in)
     in->buttons_held = in->buttons_released = in->buttons_pressed = in->buttons_double_clicked = 0;
     in->focused = 1;
     in->mouse_in_canvas = 1;
-    in->window_width = WALK_SCREEN_WIDTH;
-    in->window_height = WALK_SCREEN_HEIGHT;
+    // The window's own size, as the platform's input reports it: a walk on a larger screen has a
+    // larger window, and the presentation frame follows its shape.
+    if (!Kelvo_GetWindowSize(&in->window_width, &in->window_height)) {
+        in->window_width = WALK_SCREEN_WIDTH;
+        in->window_height = WALK_SCREEN_HEIGHT;
+    }
 }
 
 // What every walk counts: its frame budget (set by ProgramWalk::Run), whether a flight task ran,

@@ -7,6 +7,7 @@
 #include "gamedata/pilot.h"
 #include "gamedata/ship_list.h"
 #include "host/main.h"
+#include "host/presentation.h"
 #include "host/runtime/file_io.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -31,6 +32,10 @@ int RunMain(std::vector<std::string> args)
     Pilot_ResetRecord();
     // Nor a dialog an earlier test ended from outside, which would hand back its old answer.
     FrontendDialog_ResetState();
+    // And the presentation frame a process starts with: an earlier run's would keep its width
+    // while the new window's canvas starts at the frame's first size, and a window of that same
+    // shape would then never set the canvas to it.
+    QorPresentation_SyncToWindow(1920, 1080);
     return SDL_main((int)args.size(), argv.data());
 }
 
