@@ -309,8 +309,8 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
 // craft held where it flew at the start, looking ahead, so each span draws the same view. What a
 // frame costs is the whole process's processor time (every thread, the software rasterizer's
 // included) over the span's frames. At the levels a software rasterizer starts with, the HD frame
-// costs about 2.3 times the classic one on lavapipe (the shipped levels 5 times): it must stay
-// under 3 times, which the shipped SSAO alone would break. The program's own threads and the
+// costs about 3 times the classic one on lavapipe (the shipped levels far more): it must stay
+// within 3.5 times, which the shipped SSAO alone would break. The program's own threads and the
 // rasterizer's are printed apart, for the building notes.
 struct FrameCostWalk {
     velmora_test::WalkSteps steps;
@@ -418,7 +418,8 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClas
            cost_walk.rasterizer_cpu[1] / cost_walk.presented[1] * 1e3);
     // The classic frame itself became cheaper (the DirectDraw emulation uploads a frame composed
     // 1:1 into its render target instead of drawing it): about 41 ms where it took about 64, so
-    // the HD frame weighs more classic frames than its own cost says (121 ms, 2.97 of them).
+    // the HD frame weighs more classic frames than its own cost says (about 130 ms over the whole
+    // window, about 3 of them).
     if (!chosen) {
         EXPECT_LE(hd, 3.5 * classic) << "the HD frame against the classic frame";
     }
