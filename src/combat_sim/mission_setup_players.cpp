@@ -16,6 +16,7 @@
 #include "options/game_config.h"
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
+#include "rooms/room_strings.h"
 
 enum {
     FONT = 10,
@@ -23,6 +24,8 @@ enum {
     LATENCY_SHOWN_MAX = 749,
     PLAYER_ROW = 28,
 };
+
+enum { MISSION_SETUP_PLAYERS_STRINGS(ROOM_STRING_NAME) };
 
 static int single(void) { return g_frontendMissionSessionMode == SESSION_SINGLE; }
 static int lobby(void)
@@ -43,8 +46,9 @@ int32_t MissionSetup_FormatConnectionStats(int32_t latency_ms, int32_t drop_basi
     int32_t q = 100 - (d > 100 ? d - 100 : 0) / 10 - (l > 100 ? l - 100 : 0) / 25;
     if (q < 0) q = 0;
     if (out && capacity)
-        snprintf(out, capacity, "%s: %d %s  |  %s: %d%%  |  %s: %d%%", FrontendString_Get(621), (int)l,
-                 FrontendString_Get(622), FrontendString_Get(624), (int)(d / 100), FrontendString_Get(623), (int)q);
+        snprintf(out, capacity, "%s: %d %s  |  %s: %d%%  |  %s: %d%%", FrontendString_Get(STRING_LATENCY), (int)l,
+                 FrontendString_Get(STRING_MILLISECONDS), FrontendString_Get(STRING_DROPPED), (int)(d / 100),
+                 FrontendString_Get(STRING_QUALITY), (int)q);
     return q;
 }
 
@@ -125,7 +129,7 @@ static void draw_team_goal(int32_t team, int32_t middle)
     if (width < 72) FrontendDraw_Line(76 + width, middle - 2, 144, middle - 2, g_colorLightBlue);
     const int32_t rule = MissionSetup_TeamGoalEditRule(team);
     const int32_t shown = rule == 2 ? g_missionSetupRemoteTeamGoalType : g_gameConfig.team_goal[team];
-    const char *text = FrontendString_Get(949 + (shown >= 0 && shown <= 4 ? shown : 0));
+    const char *text = FrontendString_Get(STRING_TEAM_GOALS + (shown >= 0 && shown <= 4 ? shown : 0));
     if (rule == 0) {
         FrontendText_Draw(FONT, text, 154, middle - 7, g_colorLightBlue);
         return;
@@ -145,12 +149,12 @@ static void draw_team_goal(int32_t team, int32_t middle)
 
 int MissionSetup_DrawSkirmishGoalTypePanel(void)
 {
-    const int32_t w1 = FrontendText_MeasureWidth(FrontendString_Get(1171), FONT);
-    const int32_t w2 = FrontendText_MeasureWidth(FrontendString_Get(1173), FONT);
+    const int32_t w1 = FrontendText_MeasureWidth(FrontendString_Get(STRING_GOAL_TYPES), FONT);
+    const int32_t w2 = FrontendText_MeasureWidth(FrontendString_Get(STRING_GOAL_TYPE), FONT);
     const int32_t x = 320 - ((w1 + 10 + w2) >> 1);
-    FrontendText_Draw(FONT, FrontendString_Get(1173), x, 100, g_colorLightBlue);
+    FrontendText_Draw(FONT, FrontendString_Get(STRING_GOAL_TYPE), x, 100, g_colorLightBlue);
     const int32_t goal = g_gameConfig.goaltype ? 1 : 0;
-    const char *value = FrontendString_Get(1171 + goal);
+    const char *value = FrontendString_Get(STRING_GOAL_TYPES + goal);
     if (g_frontendMissionSessionMode == SESSION_CLIENT) {
         FrontendText_Draw(FONT, value, x + w2 + 10, 100, g_colorLightBlue);
     } else {
@@ -161,17 +165,17 @@ int MissionSetup_DrawSkirmishGoalTypePanel(void)
             if (g_frontendMissionSessionMode == SESSION_HOST) MissionSetup_BroadcastStatePacket(0);
         }
     }
-    const char *description = FrontendString_Get(1174 + (g_gameConfig.goaltype ? 1 : 0));
+    const char *description = FrontendString_Get(STRING_GOAL_TYPE_DESCRIPTIONS + (g_gameConfig.goaltype ? 1 : 0));
     FrontendRect box = {400, 120, 575, 348};
     const int32_t lines = FrontendText_DrawWrappedClipped(FONT, description, &box, g_colorLightBlue, 4, 4096);
     box.y0 = 120 + ((348 - 120 + 1) >> 1) - (((lines + 1) * 14) >> 1);
     FrontendText_DrawWrappedClipped(FONT, description, &box, g_colorLightBlue, 4, 0);
     if (g_gameConfig.goaltype) {
         const int32_t m = 120 + ((348 - 120 + 1) >> 1);
-        const char *all = FrontendString_Get(1177);
+        const char *all = FrontendString_Get(STRING_ALL_TEAMS);
         FrontendText_Draw(FONT, all, 70, m - 6, g_colorLightBlue);
         FrontendDraw_Line(72 + FrontendText_MeasureWidth(all, FONT), m - 1, 144, m - 1, g_colorLightBlue);
-        FrontendText_Draw(FONT, FrontendString_Get(949), 154, m - 6, g_colorLightBlue);
+        FrontendText_Draw(FONT, FrontendString_Get(STRING_TEAM_GOALS), 154, m - 6, g_colorLightBlue);
         return 1;
     }
     if (g_teamCount <= 0) return 1;
@@ -200,7 +204,7 @@ int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter)
     const FrontendRect clip = {480, 75, 570, 348};
     FrontendDisplay_SetScreenClipRect640x480(&clip);
     const FrontendRect header = {480, 75, 570, 108};
-    FrontendText_DrawWrappedClipped(FONT, FrontendString_Get(565), &header, g_colorLightBlue, 4, 0);
+    FrontendText_DrawWrappedClipped(FONT, FrontendString_Get(STRING_UNASSIGNED), &header, g_colorLightBlue, 4, 0);
     int32_t cx = 0, cy = 0;
     FrontendCursor_GetPos(&cx, &cy);
     const int carrying = g_mouseInputGate == DRAG_OWNER || g_missionSetupDraggedPlayerId != 0;
@@ -217,12 +221,13 @@ int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter)
         name[sizeof e.pilotName] = 0;
         char text[96];
         if (e.pilotRank == 0 && !name[0]) {
-            FrontendText_Draw(FONT, FrontendString_Get(600), row.x0, row.y0, carried ? g_colorMidGray : g_colorYellow);
+            FrontendText_Draw(FONT, FrontendString_Get(STRING_OPEN_SEAT), row.x0, row.y0,
+                              carried ? g_colorMidGray : g_colorYellow);
         } else {
             if (carried)
-                snprintf(text, sizeof text, "%s", FrontendString_Get(54 + e.pilotRank));
+                snprintf(text, sizeof text, "%s", FrontendString_Get(STRING_RANK_TITLES + e.pilotRank));
             else
-                snprintf(text, sizeof text, "%c%s", 6, FrontendString_Get(54 + e.pilotRank));
+                snprintf(text, sizeof text, "%c%s", 6, FrontendString_Get(STRING_RANK_TITLES + e.pilotRank));
             FrontendText_Draw(FONT, text, row.x0, row.y0, carried ? g_colorMidGray : g_colorYellow);
             const uint32_t colour = carried ? g_colorMidGray
                                     : single() || id == Net_GetLocalPlayerId()
@@ -247,7 +252,7 @@ int MissionSetup_DrawUnassignedPlayersPanel(int32_t frame_counter)
     if (hovered) {
         FrontendCursor_SetImageResourceForCurrentTheme("cursor1");
         if (g_missionSetupPlayerDragState != 2) g_missionSetupPlayerDragState = 1;
-        FrontendCursor_SetLabel(FrontendString_Get(1194));
+        FrontendCursor_SetLabel(FrontendString_Get(STRING_PICK_UP));
     }
     FrontendDisplay_ResetScreenClipRect();
     return 1;

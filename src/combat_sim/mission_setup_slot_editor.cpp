@@ -21,6 +21,7 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
 #include "rooms/tech_library.h"
 
 int32_t g_missionSetupSelectedCraftCategory;
@@ -42,6 +43,8 @@ enum {
     MAX_EXTRA_WAVES = 18,
     UNLIMITED_WAVES = 99,
 };
+
+enum { MISSION_SETUP_SLOT_EDITOR_STRINGS(ROOM_STRING_NAME) };
 
 static int single(void) { return g_frontendMissionSessionMode == SESSION_SINGLE; }
 
@@ -190,21 +193,21 @@ static int32_t wrap(int32_t value, int32_t direction, int32_t lo, int32_t hi)
 
 static void skill_row(const EditorRows &r, CombatSimSlot &s, int32_t y)
 {
-    const int32_t step = value_at(y, FrontendString_Get(695 + s.aiSkill), r.may, 50);
+    const int32_t step = value_at(y, FrontendString_Get(STRING_AI_SKILLS + s.aiSkill), r.may, 50);
     if (step) s.aiSkill = (uint8_t)wrap(s.aiSkill, step, 0, MAX_AI_SKILL);
 }
 
 static void pilot_rows(EditorRows &r, CombatSimSlot &s)
 {
     if (!s.playerId && !s.gunnerPlayerId) {
-        label_at(r.y, 814);
+        label_at(r.y, STRING_PILOT);
         if (s.craftType)
             skill_row(r, s, r.y);
         else
-            FrontendText_Draw(FONT, FrontendString_Get(815), VALUE_X, r.y, g_colorLightBlue);
+            FrontendText_Draw(FONT, FrontendString_Get(STRING_NO_PILOT), VALUE_X, r.y, g_colorLightBlue);
         return;
     }
-    const char *label = FrontendString_Get(814);
+    const char *label = FrontendString_Get(STRING_PILOT);
     FrontendText_Draw(FONT, label, 74, r.y, g_colorLightBlue);
     int32_t x = 74 + FrontendText_MeasureWidth(label, FONT) + 10;
     char text[160];
@@ -213,7 +216,7 @@ static void pilot_rows(EditorRows &r, CombatSimSlot &s)
         if (entry >= 0)
             MissionSetup_FormatRosterPlayer(entry, 1, text, sizeof text);
         else
-            snprintf(text, sizeof text, "%s", FrontendString_Get(600));
+            snprintf(text, sizeof text, "%s", FrontendString_Get(STRING_OPEN_SEAT));
         FrontendText_Draw(FONT, text, x, r.y, MissionSetup_PlayerColour(s.playerId, r.frame));
         x += FrontendText_MeasureWidth(text, FONT) + 20;
     }
@@ -222,15 +225,16 @@ static void pilot_rows(EditorRows &r, CombatSimSlot &s)
         if (entry >= 0) {
             char player[80];
             MissionSetup_FormatRosterPlayer(entry, 1, player, sizeof player);
-            snprintf(text, sizeof text, "%s %s", FrontendString_Get(991), player);
+            snprintf(text, sizeof text, "%s %s", FrontendString_Get(STRING_GUNNER), player);
             FrontendText_Draw(FONT, text, x, r.y, MissionSetup_PlayerColour(s.gunnerPlayerId, r.frame));
         } else {
-            snprintf(text, sizeof text, "%s %c%s", FrontendString_Get(991), 6, FrontendString_Get(600));
+            snprintf(text, sizeof text, "%s %c%s", FrontendString_Get(STRING_GUNNER), 6,
+                     FrontendString_Get(STRING_OPEN_SEAT));
             FrontendText_Draw(FONT, text, x, r.y, g_colorLightBlue);
         }
     }
     r.y += 30;
-    label_at(r.y, 871);
+    label_at(r.y, STRING_SKILL);
     skill_row(r, s, r.y);
 }
 
@@ -248,7 +252,7 @@ static int craft_clicked_in_preview(void)
 
 static void craft_row(const EditorRows &r, CombatSimSlot &s, CombatSimLoadout &o)
 {
-    label_at(r.y, 816);
+    label_at(r.y, STRING_CRAFT);
     char name[600];
     craft_name_text(s.craftType, name, sizeof name);
     int32_t step = value_at(r.y, name, r.may, 51);
@@ -286,17 +290,17 @@ static void loadout_rows(EditorRows &r, CombatSimSlot &s, CombatSimLoadout &o, i
     const int skirmish = r.type == COMBAT_SIM_TYPE_SKIRMISH;
     const int32_t capacity = MissionSetup_CraftWarheadCapacity(s.craftType);
     r.y += ROW;
-    label_at(r.y, 821);
+    label_at(r.y, STRING_CRAFT_COUNT);
     snprintf(text, sizeof text, "%d", (int)s.craftCount);
     int32_t step = value_at(r.y, text, r.may && skirmish && category != 6 && category != 7, 52);
     if (step) s.craftCount = (uint8_t)wrap(s.craftCount, step, 1, MAX_CRAFT_COUNT);
 
     r.y += ROW;
-    label_at(r.y, 820);
+    label_at(r.y, STRING_WAVES);
     const int unlimited = s.extraWaves == UNLIMITED_WAVES ||
                           (g_gameConfig.goaltype == 1 && skirmish && MissionSetup_CraftFlyability(s.craftType));
     if (unlimited)
-        snprintf(text, sizeof text, "%s", FrontendString_Get(825));
+        snprintf(text, sizeof text, "%s", FrontendString_Get(STRING_UNLIMITED));
     else
         snprintf(text, sizeof text, "%d", (int)s.extraWaves + 1);
     step = value_at(r.y, text,
@@ -305,11 +309,11 @@ static void loadout_rows(EditorRows &r, CombatSimSlot &s, CombatSimLoadout &o, i
     if (step) s.extraWaves = (uint8_t)wrap(s.extraWaves, step, 0, MAX_EXTRA_WAVES);
 
     r.y += ROW;
-    label_at(r.y, 817);
+    label_at(r.y, STRING_WARHEAD);
     if (capacity == 0 || s.warhead == 0)
-        snprintf(text, sizeof text, "%s", FrontendString_Get(163));
+        snprintf(text, sizeof text, "%s", FrontendString_Get(STRING_WARHEADS));
     else
-        snprintf(text, sizeof text, "%s (%d)", FrontendString_Get(163 + s.warhead),
+        snprintf(text, sizeof text, "%s (%d)", FrontendString_Get(STRING_WARHEADS + s.warhead),
                  (int)MissionSetup_WarheadCountShown(s.craftType, s.warhead, capacity));
     step = value_at(r.y, text, r.may && capacity > 0 && o.warheadOptionCount > 1, 54);
     int32_t chosen = step_option(step, o.warheadOptions, o.warheadOptionCount, 10, &o.warheadChoice);
@@ -317,15 +321,15 @@ static void loadout_rows(EditorRows &r, CombatSimSlot &s, CombatSimLoadout &o, i
 
     const int gunship = category == 1 || category == 2;
     r.y += ROW;
-    label_at(r.y, 819);
-    step = value_at(r.y, FrontendString_Get(174 + s.countermeasure),
+    label_at(r.y, STRING_COUNTERMEASURE);
+    step = value_at(r.y, FrontendString_Get(STRING_COUNTERMEASURES + s.countermeasure),
                     r.may && gunship && o.countermeasureOptionCount >= 2, 55);
     chosen = step_option(step, o.countermeasureOptions, o.countermeasureOptionCount, 8, &o.countermeasureChoice);
     if (chosen >= 0) s.countermeasure = (uint8_t)chosen;
 
     r.y += ROW;
-    label_at(r.y, 818);
-    step = value_at(r.y, FrontendString_Get(179 + s.beam), r.may && gunship && o.beamOptionCount >= 2, 56);
+    label_at(r.y, STRING_BEAM);
+    step = value_at(r.y, FrontendString_Get(STRING_BEAMS + s.beam), r.may && gunship && o.beamOptionCount >= 2, 56);
     chosen = step_option(step, o.beamOptions, o.beamOptionCount, 6, &o.beamChoice);
     if (chosen >= 0) s.beam = (uint8_t)chosen;
 }
@@ -335,16 +339,18 @@ static void role_rows(EditorRows &r, CombatSimSlot &s, int32_t category)
     const int skirmish = r.type == COMBAT_SIM_TYPE_SKIRMISH;
     if (skirmish) {
         r.y += 30;
-        label_at(r.y, 823);
-        if (value_at(r.y, FrontendString_Get(764 + (s.isPrimary ? 1 : 0)), r.may, 57)) s.isPrimary = !s.isPrimary;
+        label_at(r.y, STRING_PRIMARY);
+        if (value_at(r.y, FrontendString_Get(STRING_PRIMARY_CHOICES + (s.isPrimary ? 1 : 0)), r.may, 57))
+            s.isPrimary = !s.isPrimary;
     }
     r.y += 30;
-    const char *label = FrontendString_Get(822);
+    const char *label = FrontendString_Get(STRING_ORDERS);
     FrontendText_Draw(FONT, label, 74, r.y, g_colorLightBlue);
     const int32_t x = 74 + FrontendText_MeasureWidth(label, FONT) + 10;
     char text[300];
     if (skirmish) {
-        snprintf(text, sizeof text, "%s: %s", FrontendString_Get(826 + s.role), FrontendString_Get(833 + s.role));
+        snprintf(text, sizeof text, "%s: %s", FrontendString_Get(STRING_ROLES + s.role),
+                 FrontendString_Get(STRING_ROLE_DESCRIPTIONS + s.role));
         const int32_t step = value_at(r.y, text, r.may && category != 4, 58, x);
         if (step) s.role = (uint8_t)MissionSetup_StepRole(category, s.role, step);
         return;
@@ -354,12 +360,12 @@ static void role_rows(EditorRows &r, CombatSimSlot &s, int32_t category)
         memcpy(note,
                g_frontendMission + FM_GROUPS + (size_t)s.flightGroup * FM_GROUP_BYTES + offsetof(FlightGroup, text80),
                sizeof note - 1);
-    FrontendText_Draw(FONT, note[0] ? note : FrontendString_Get(811), x, r.y, g_colorLightBlue);
+    FrontendText_Draw(FONT, note[0] ? note : FrontendString_Get(STRING_NO_ORDERS), x, r.y, g_colorLightBlue);
 }
 
 static void name_and_points(EditorRows &r, CombatSimSlot &s)
 {
-    const char *label = FrontendString_Get(1017);
+    const char *label = FrontendString_Get(STRING_NAME);
     FrontendText_Draw(FONT, label, 74, r.y, g_colorLightBlue);
     const int32_t name_x = 81 + FrontendText_MeasureWidth(label, FONT);
     if (r.type == COMBAT_SIM_TYPE_SKIRMISH && r.may) {
@@ -371,7 +377,7 @@ static void name_and_points(EditorRows &r, CombatSimSlot &s)
         g_selectedCombatSimSlotNameEditBuffer[COMBAT_SIM_SLOT_NAME_BYTES - 1] = 0;
         FrontendText_Draw(FONT, g_selectedCombatSimSlotNameEditBuffer, name_x, r.y, g_colorLightBlue);
     }
-    const char *team_label = FrontendString_Get(1018);
+    const char *team_label = FrontendString_Get(STRING_TEAM);
     FrontendText_Draw(FONT, team_label, VALUE_X, r.y, g_colorLightBlue);
     const int32_t team = MissionSetup_TeamOfFlightGroup(s.flightGroup);
     FrontendText_Draw(FONT, MissionSetup_TeamName(team), VALUE_X + FrontendText_MeasureWidth(team_label, FONT) + 10,
@@ -380,7 +386,7 @@ static void name_and_points(EditorRows &r, CombatSimSlot &s)
     r.y += ROW;
     char text[128];
     const int32_t own = MissionSetup_SlotPointTotal(&s);
-    snprintf(text, sizeof text, "%s %d", FrontendString_Get(874), (int)own);
+    snprintf(text, sizeof text, "%s %d", FrontendString_Get(STRING_SLOT_POINTS), (int)own);
     FrontendText_Draw(FONT, text, 74, r.y, g_colorLightBlue);
     int32_t total = own;
     for (int32_t i = 0; i < COMBAT_SIM_SLOTS; i++) {
@@ -392,11 +398,11 @@ static void name_and_points(EditorRows &r, CombatSimSlot &s)
     }
     const int32_t limit = (int32_t)g_gameConfig.max_points * 500;
     if (single() || g_gameConfig.max_points >= SKM_NO_POINT_LIMIT) {
-        snprintf(text, sizeof text, "%s %d", FrontendString_Get(885), (int)total);
+        snprintf(text, sizeof text, "%s %d", FrontendString_Get(STRING_TEAM_POINTS), (int)total);
         FrontendText_Draw(FONT, text, VALUE_X, r.y, g_colorLightBlue);
     } else {
-        snprintf(text, sizeof text, "%s %d  (%s: %d)", FrontendString_Get(885), (int)total, FrontendString_Get(1187),
-                 (int)limit);
+        snprintf(text, sizeof text, "%s %d  (%s: %d)", FrontendString_Get(STRING_TEAM_POINTS), (int)total,
+                 FrontendString_Get(STRING_POINT_LIMIT), (int)limit);
         FrontendText_Draw(FONT, text, VALUE_X, r.y, total > limit ? g_colorRed : g_colorLightBlue);
     }
 }
@@ -465,7 +471,7 @@ void MissionSetup_DrawSelectedSlotCraftList(int32_t header, CombatSimLoadout *lo
     const int manned = slot_manned(s);
     if (header) {
         FrontImage_DrawSpriteTranslucent("leftframe", 70, 86);
-        FrontendText_Draw(FONT, FrontendString_Get(1015), 70, 90, g_colorGreen);
+        FrontendText_Draw(FONT, FrontendString_Get(STRING_CRAFT_LIST), 70, 90, g_colorGreen);
     }
     const FrontendRect area = rect ? *rect : FrontendRect{280, 90, 550, 330};
     if (g_missionSetupFilteredCraftCount > CRAFT_LIST_ROWS) {
@@ -513,7 +519,7 @@ static void draw_category_column(void)
 {
     for (int32_t i = 0; i < 12; i++) {
         const int32_t y = 90 + 20 * i;
-        const char *text = FrontendString_Get(703 + i);
+        const char *text = FrontendString_Get(STRING_CATEGORIES + i);
         if (i == g_missionSetupSelectedCraftCategory) {
             if (i) FrontImage_DrawSpriteTranslucent("leftframe", 70, y - 4);
             FrontendText_Draw(FONT, text, 70, y, g_colorGreen);

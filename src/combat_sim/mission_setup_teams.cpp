@@ -21,6 +21,7 @@
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
 #include "rooms/mission_debrief_room.h"
+#include "rooms/room_strings.h"
 
 int32_t g_missionSetupRemoteTeamGoalType;
 
@@ -31,6 +32,8 @@ enum {
     DRAG_OWNER = MISSION_SETUP_DRAG_OWNER,
     CRAFT_LIST_SCROLL_OWNER = 1010,
 };
+
+enum { MISSION_SETUP_TEAMS_STRINGS(ROOM_STRING_NAME) };
 
 static int single(void) { return g_frontendMissionSessionMode == SESSION_SINGLE; }
 static int multiplayer(void)
@@ -71,13 +74,13 @@ void MissionSetup_FormatRosterPlayer(int32_t entry, int32_t with_rank, char *out
     memcpy(name, e.pilotName, sizeof e.pilotName);
     name[sizeof e.pilotName] = 0;
     if (e.pilotRank == 0 && !name[0]) {
-        snprintf(out, capacity, "%s", FrontendString_Get(600));
+        snprintf(out, capacity, "%s", FrontendString_Get(STRING_OPEN_SEAT));
         return;
     }
     if (with_rank == 2)  // ready: plain rank and name
-        snprintf(out, capacity, "%s %s", FrontendString_Get(54 + e.pilotRank), name);
+        snprintf(out, capacity, "%s %s", FrontendString_Get(STRING_RANK_TITLES + e.pilotRank), name);
     else if (with_rank)
-        snprintf(out, capacity, "%c%s %c%s", 6, FrontendString_Get(54 + e.pilotRank), 1, name);
+        snprintf(out, capacity, "%c%s %c%s", 6, FrontendString_Get(STRING_RANK_TITLES + e.pilotRank), 1, name);
     else
         snprintf(out, capacity, "%s", name);
 }
@@ -200,8 +203,8 @@ static int draw_slot_row(const RowContext &c, int32_t s, const FrontendRect &row
     if (!slot->playerId) {
         draw_bracket(pilot, skirmish && (!slot->craftType || !flyable) ? g_colorSlateBlue : g_colorPaleBlue);
         if (skirmish && slot->craftType &&
-            FrontendButton_DrawMenuButton(pilot.x0, pilot.y0, FrontendString_Get(695 + slot->aiSkill), FONT,
-                                          g_colorPaleBlue, 70 + s, 0, "settingsound")) {
+            FrontendButton_DrawMenuButton(pilot.x0, pilot.y0, FrontendString_Get(STRING_AI_SKILLS + slot->aiSkill),
+                                          FONT, g_colorPaleBlue, 70 + s, 0, "settingsound")) {
             MissionSetup_OpenSlotEditor(s, 0);
             return 1;
         }
@@ -218,7 +221,7 @@ static int draw_slot_row(const RowContext &c, int32_t s, const FrontendRect &row
     FrontendDisplay_SetScreenClipRect640x480(&summary);
     const char *text = g_frontendScratchBuffer;
     if (skirmish && !slot->craftType)
-        text = FrontendString_Get(812);
+        text = FrontendString_Get(STRING_NO_CRAFT);
     else
         MissionSetup_FormatCombatSimSlotSummaryText(s);
     int32_t open = -1;
@@ -255,7 +258,7 @@ static void draw_team_label(const RowContext &c, int32_t team, int32_t top, int3
         const int32_t points = MissionSetup_GetTeamCraftPointTotal(team);
         const int over = g_gameConfig.max_points <= 20 && points > (int32_t)g_gameConfig.max_points * 500;
         char line[64];
-        snprintf(line, sizeof line, "%s %d", FrontendString_Get(877), (int)points);
+        snprintf(line, sizeof line, "%s %d", FrontendString_Get(STRING_POINTS), (int)points);
         if (!over)
             FrontendText_Draw(FONT, line, 74, label_top + 12, g_colorLightBlue);
         else if (((c.frame % 16) + 16) % 16 > 8)
@@ -358,13 +361,13 @@ static void draw_summary_selector(int32_t frame_counter)
     const FrontendRect left = arrow_at("tsettingleftu", 310);
     if (FrontendButton_DrawSpriteHitTest(&left, "tsettingleftu", "tsettingleftd", nullptr, 0, 0, 43, "settingsound"))
         step_summary_mode(-1);
-    const int32_t label_width = FrontendText_MeasureWidth(FrontendString_Get(1080), FONT);
+    const int32_t label_width = FrontendText_MeasureWidth(FrontendString_Get(STRING_SUMMARY_MODES + 1), FONT);
     const FrontendRect box = {left.x1 + 1, left.y0, left.x1 + 1 + label_width + 10, left.y1};
     int32_t cx = 0, cy = 0;
     FrontendCursor_GetPos(&cx, &cy);
     const int under = FrontendDraw_PointInRect(&box, cx, cy);
     const int held = under && (FrontendMouse_GetLeftDown() || FrontendMouse_GetRightDown());
-    FrontendText_DrawCentered(FONT, FrontendString_Get(1079 + g_missionSetupSlotSummaryMode), &box,
+    FrontendText_DrawCentered(FONT, FrontendString_Get(STRING_SUMMARY_MODES + g_missionSetupSlotSummaryMode), &box,
                               held    ? g_colorRed
                               : under ? g_colorYellow
                                       : g_colorPaleBlue);
@@ -417,11 +420,12 @@ int MissionSetup_DrawFlightGroupAssignmentPanel(int32_t frame_counter)
         (panel != MISSION_SETUP_PANEL_DESCRIPTION && panel != MISSION_SETUP_PANEL_TEAMS &&
          panel != MISSION_SETUP_PANEL_GOAL_TYPE))
         return 1;
-    const FrontendRect tab1 = {74, 77, 74 + FrontendText_MeasureWidth(FrontendString_Get(788), FONT) + 4, 90};
-    draw_tab(tab1, 788, panel == MISSION_SETUP_PANEL_TEAMS, 41, MISSION_SETUP_PANEL_TEAMS);
-    const FrontendRect tab2 = {tab1.x1 + 2, 77, tab1.x1 + 6 + FrontendText_MeasureWidth(FrontendString_Get(948), FONT),
+    const FrontendRect tab1 = {74, 77, 74 + FrontendText_MeasureWidth(FrontendString_Get(STRING_TEAMS_TAB), FONT) + 4,
                                90};
-    draw_tab(tab2, 948, panel == MISSION_SETUP_PANEL_GOAL_TYPE, 40, MISSION_SETUP_PANEL_GOAL_TYPE);
+    draw_tab(tab1, STRING_TEAMS_TAB, panel == MISSION_SETUP_PANEL_TEAMS, 41, MISSION_SETUP_PANEL_TEAMS);
+    const FrontendRect tab2 = {tab1.x1 + 2, 77,
+                               tab1.x1 + 6 + FrontendText_MeasureWidth(FrontendString_Get(STRING_GOALS_TAB), FONT), 90};
+    draw_tab(tab2, STRING_GOALS_TAB, panel == MISSION_SETUP_PANEL_GOAL_TYPE, 40, MISSION_SETUP_PANEL_GOAL_TYPE);
     if (panel == MISSION_SETUP_PANEL_TEAMS) draw_summary_selector(frame_counter);
     return 1;
 }

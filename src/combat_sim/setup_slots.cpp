@@ -17,6 +17,7 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/mission_debrief_room.h"
+#include "rooms/room_strings.h"
 
 CombatSimSlot g_combatSimSlots[COMBAT_SIM_SLOTS];
 CombatSimLoadout g_combatSimLoadoutOptions[COMBAT_SIM_SLOTS];
@@ -28,6 +29,7 @@ int32_t g_teamCount;
 int32_t g_teamFgCountScratch[FM_TEAMS];
 
 enum { SLOT_SUMMARY_WIDTH = 30 };
+enum { SETUP_SLOTS_STRINGS(ROOM_STRING_NAME) };
 
 // Flight-group bytes of the image, by the mission record's own fields.
 #define GROUP_BYTE(field) ((int32_t)offsetof(FlightGroup, field))
@@ -195,7 +197,8 @@ int MissionSetup_RebuildCombatSimSlotsFromFrontendMission(void)
             slot->craftCount = 1;
             slot->aiSkill = 2;
             slot->role = 1;
-            snprintf(g_combatSimSlotNames[s], COMBAT_SIM_SLOT_NAME_BYTES, "%s", FrontendString_Get(840 + k));
+            snprintf(g_combatSimSlotNames[s], COMBAT_SIM_SLOT_NAME_BYTES, "%s",
+                     FrontendString_Get(STRING_SLOT_NAMES + k));
             MissionSetup_SetSkirmishDefaultLoadout(&g_combatSimLoadoutOptions[s]);
         }
     } else {
@@ -421,26 +424,27 @@ static void format_craft_summary(char *out, size_t capacity, const CombatSimSlot
     }
     const int unlimited = g_gameConfig.goaltype ? craft_is_flyable(s->craftType) : s->extraWaves == 99;
     if (unlimited)
-        put_text(out, capacity, "%d %s %s, %s %s", s->craftCount, name, slot_name, FrontendString_Get(824),
-                 FrontendString_Get(718));
+        put_text(out, capacity, "%d %s %s, %s %s", s->craftCount, name, slot_name, FrontendString_Get(STRING_UNLIMITED),
+                 FrontendString_Get(STRING_WAVES));
     else if (!s->extraWaves)
         put_text(out, capacity, "%d %s %s", s->craftCount, name, slot_name);
     else
         put_text(out, capacity, "%d %s %s,  %d %s", s->craftCount, name, slot_name, s->extraWaves + 1,
-                 FrontendString_Get(718));
+                 FrontendString_Get(STRING_WAVES));
 }
 
 static void format_loadout_summary(char *out, size_t capacity, const CombatSimSlot *s)
 {
-    const int32_t parts[3] = {s->warhead ? 789 + s->warhead : -1, s->countermeasure ? 800 + s->countermeasure : -1,
-                              s->beam ? 805 + s->beam : -1};
+    const int32_t parts[3] = {s->warhead ? STRING_WARHEAD_SUMMARIES + s->warhead - 1 : -1,
+                              s->countermeasure ? STRING_COUNTERMEASURE_SUMMARIES + s->countermeasure - 1 : -1,
+                              s->beam ? STRING_BEAM_SUMMARIES + s->beam - 1 : -1};
     out[0] = 0;
     for (int32_t n : parts) {
         if (n < 0) continue;
         if (out[0]) append_text(out, capacity, " | ");
         append_text(out, capacity, FrontendString_Get(n));
     }
-    if (!out[0]) put_text(out, capacity, "%s", FrontendString_Get(810));
+    if (!out[0]) put_text(out, capacity, "%s", FrontendString_Get(STRING_STANDARD_LOADOUT));
 }
 
 int MissionSetup_FormatCombatSimSlotSummaryText(int32_t slot)
@@ -465,9 +469,9 @@ int MissionSetup_FormatCombatSimSlotSummaryText(int32_t slot)
             char note[21] = {};
             if (g) memcpy(note, g + GROUP_BYTE(text80), 20);
             if (is_skirmish())
-                put_text(out, capacity, "%s", FrontendString_Get(826 + s->role));
+                put_text(out, capacity, "%s", FrontendString_Get(STRING_ROLES + s->role));
             else
-                put_text(out, capacity, "%s", note[0] ? note : FrontendString_Get(811));
+                put_text(out, capacity, "%s", note[0] ? note : FrontendString_Get(STRING_NO_ORDERS));
             break;
         }
         default:

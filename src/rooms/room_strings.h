@@ -263,3 +263,70 @@
     X(STRING_DESCRIPTION, 94, 1)                                                  \
     X(STRING_YES, 410, 1)                                                         \
     X(STRING_NO, 20, 1)
+
+#define MISSION_SETUP_PLAYERS_STRINGS(X)                                    \
+    X(STRING_LATENCY, 621, 1)                                               \
+    X(STRING_MILLISECONDS, 622, 1)                                          \
+    X(STRING_QUALITY, 623, 1)                                               \
+    X(STRING_DROPPED, 624, 1)                                               \
+    X(STRING_TEAM_GOALS, 949, 5)  /* + a team's goal, 0 to 4 */             \
+    X(STRING_GOAL_TYPES, 1171, 2) /* + the goal type, 0 or 1 */             \
+    X(STRING_GOAL_TYPE, 1173, 1)                                            \
+    X(STRING_GOAL_TYPE_DESCRIPTIONS, 1174, 2) /* + the goal type, 0 or 1 */ \
+    X(STRING_ALL_TEAMS, 1177, 1)                                            \
+    X(STRING_UNASSIGNED, 565, 1)                                            \
+    X(STRING_OPEN_SEAT, 600, 1)                                             \
+    X(STRING_RANK_TITLES, 54, 25) /* + a player's rating, 0 to 24 */        \
+    X(STRING_PICK_UP, 1194, 1)
+
+#define MISSION_SETUP_TEAMS_STRINGS(X)                                 \
+    X(STRING_OPEN_SEAT, 600, 1)                                        \
+    X(STRING_RANK_TITLES, 54, 25) /* + a player's rating, 0 to 24 */   \
+    X(STRING_AI_SKILLS, 695, 6)   /* + a slot's pilot skill, 0 to 5 */ \
+    X(STRING_NO_CRAFT, 812, 1)                                         \
+    X(STRING_POINTS, 877, 1)                                           \
+    X(STRING_SUMMARY_MODES, 1079, 3) /* + the summary shown, 0 to 2 */ \
+    X(STRING_TEAMS_TAB, 788, 1)                                        \
+    X(STRING_GOALS_TAB, 948, 1)
+
+#define MISSION_SETUP_SLOT_EDITOR_STRINGS(X)                             \
+    X(STRING_AI_SKILLS, 695, 6) /* + a slot's pilot skill, 0 to 5 */     \
+    X(STRING_PILOT, 814, 1)                                              \
+    X(STRING_NO_PILOT, 815, 1)                                           \
+    X(STRING_OPEN_SEAT, 600, 1)                                          \
+    X(STRING_GUNNER, 991, 1)                                             \
+    X(STRING_SKILL, 871, 1)                                              \
+    X(STRING_CRAFT, 816, 1)                                              \
+    X(STRING_CRAFT_COUNT, 821, 1)                                        \
+    X(STRING_WAVES, 820, 1)                                              \
+    X(STRING_UNLIMITED, 825, 1)                                          \
+    X(STRING_WARHEAD, 817, 1)                                            \
+    X(STRING_WARHEADS, 163, 9) /* + the warhead, 0 (none) to 8 */        \
+    X(STRING_COUNTERMEASURE, 819, 1)                                     \
+    X(STRING_COUNTERMEASURES, 174, 4) /* + the countermeasure, 0 to 3 */ \
+    X(STRING_BEAM, 818, 1)                                               \
+    X(STRING_BEAMS, 179, 3) /* + the beam, 0 to 2 */                     \
+    X(STRING_PRIMARY, 823, 1)                                            \
+    X(STRING_PRIMARY_CHOICES, 764, 2) /* no and yes */                   \
+    X(STRING_ORDERS, 822, 1)                                             \
+    X(STRING_ROLES, 826, 7)             /* + the role, 0 to 6 */         \
+    X(STRING_ROLE_DESCRIPTIONS, 833, 7) /* + the role, 0 to 6 */         \
+    X(STRING_NO_ORDERS, 811, 1)                                          \
+    X(STRING_NAME, 1017, 1)                                              \
+    X(STRING_TEAM, 1018, 1)                                              \
+    X(STRING_SLOT_POINTS, 874, 1)                                        \
+    X(STRING_TEAM_POINTS, 885, 1)                                        \
+    X(STRING_POINT_LIMIT, 1187, 1)                                       \
+    X(STRING_CRAFT_LIST, 1015, 1)                                        \
+    X(STRING_CATEGORIES, 703, 12) /* + the category, 0 to 11 */
+
+#define SETUP_SLOTS_STRINGS(X)                                                      \
+    X(STRING_SLOT_NAMES, 840, 16) /* + a skirmish's flight group, one a slot */     \
+    X(STRING_UNLIMITED, 824, 1)                                                     \
+    X(STRING_WAVES, 718, 1)                                                         \
+    X(STRING_WARHEAD_SUMMARIES, 790, 8)        /* + the warhead less one, 1 to 8 */ \
+    X(STRING_COUNTERMEASURE_SUMMARIES, 801, 3) /* + the countermeasure less one */  \
+    X(STRING_BEAM_SUMMARIES, 806, 2)           /* + the beam less one */            \
+    X(STRING_STANDARD_LOADOUT, 810, 1)                                              \
+    X(STRING_ROLES, 826, 7) /* + the role, 0 to 6 */                                \
+    X(STRING_NO_ORDERS, 811, 1)

@@ -503,6 +503,10 @@ const struct {
     {"rooms/tech_library.cpp", {TECH_LIBRARY_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/mission_setup_room.cpp", {MISSION_SETUP_ROOM_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/mission_setup_panels.cpp", {MISSION_SETUP_PANELS_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_players.cpp", {MISSION_SETUP_PLAYERS_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_teams.cpp", {MISSION_SETUP_TEAMS_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_slot_editor.cpp", {MISSION_SETUP_SLOT_EDITOR_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/setup_slots.cpp", {SETUP_SLOTS_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 

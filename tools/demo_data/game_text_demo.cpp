@@ -938,6 +938,20 @@ int WriteGameTextDemo(const std::string &root)
         {179, "None"},
         {180, "Tractor beam"},
         {181, "Jamming beam"},
+        {790, "Missiles"},
+        {791, "Torpedoes"},
+        {792, "Heavy rockets"},
+        {793, "Space bombs"},
+        {794, "Pulse rockets"},
+        {795, "Ion torpedoes"},
+        {796, "Flechettes"},
+        {797, "Heavy missiles"},
+        {801, "Chaff"},
+        {802, "Flares"},
+        {803, "Decoys"},
+        {806, "Tractor"},
+        {807, "Jammer"},
+        {810, "Standard loadout"},
         {823, "Primary craft"},
         {822, "Role"},
         {833, "holds its ground"},
@@ -1254,7 +1268,10 @@ int WriteGameTextDemo(const std::string &root)
     // their numbers with other texts past the sixth).
     for (int i = 6; i < 25; ++i) put_front(54 + i, "Ace grade " + std::to_string(i - 4));
     for (int i = 0; i < 8; ++i) put_front(208 + i, places[i]);
-    for (int i = 0; i < 8; ++i) put_front(840 + i, teams[i]);
+    // A skirmish's slots take their names from its flight groups, up to sixteen.
+    const char *const more_slots[] = {"Hunters", "Wardens", "Corsairs", "Nomads",
+                                      "Scouts",  "Lancers", "Vanguard", "Sentinels"};
+    for (int i = 0; i < 8; ++i) put_front(840 + i, teams[i]), put_front(848 + i, more_slots[i]);
     // The tech library's class names of the demo craft (379 + the type data's class) and its
     // number words for the guns (404 + the count).
     const struct {
