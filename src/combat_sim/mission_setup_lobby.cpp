@@ -21,6 +21,7 @@
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
 #include "rooms/rooms.h"
 
 enum {
@@ -29,13 +30,8 @@ enum {
     FRAME_END = 2,
     LABEL_FONT = 12,
     KICK_TEXT_FONT = 10,
-    STRING_KICK_TOOLTIP = 419,
-    STRING_KICK = 1169,
-    STRING_DRAG_HINT = 1194,
-    NOTICE_HOST_LEFT = 519,
-    NOTICE_SESSION_LOST = 555,
-    NOTICE_KICKED = 450,
 };
+enum { MISSION_SETUP_LOBBY_STRINGS(ROOM_STRING_NAME) };
 
 static int single(void) { return g_frontendMissionSessionMode == SESSION_SINGLE; }
 static int hosting(void) { return g_frontendMissionSessionMode == SESSION_HOST; }

@@ -19,6 +19,7 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_net.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
 
 int32_t g_missionSetupTileCount;
 CombatSimSlot g_missionSetupSlotEditBackup;
@@ -31,6 +32,7 @@ enum {
     SLIDE = 100,
     QUEUE_LIMIT = 300,
 };
+enum { MISSION_SETUP_SETTINGS_STRINGS(ROOM_STRING_NAME) };
 
 static const FrontendRect k_strip = {70, 350, 570, 425};
 
@@ -71,11 +73,20 @@ struct TileLook {
 // The time-limit tile shows its picture at frame 0: the picture it shares keeps no frame of its
 // own otherwise.
 static const TileLook k_tiles[TILE_KINDS] = {
-    {"laps", -1, 1148, 33, 0, 9},     {"setting5", 1, 312, 24, 0, 2},   {"setting8", 2, 857, 27, 2, 8},
-    {"setting9", 1, 858, 28, 0, 2},   {"setting10", 1, 878, 29, 1, 21}, {"setting4", 0, 1176, 37, 1, 20},
-    {"setting11", 1, 859, 31, 1, 9},  {"setting4", 1, 315, 23, 0, 10},  {"setting6", 1, 313, 25, 0, 1},
-    {"setting1", 1, 310, 20, 0, 1},   {"setting2", 1, 305, 21, 0, 2},   {"setting3", 1, 306, 22, 0, 1},
-    {"setting13", 1, 1019, 33, 0, 1}, {"setting14", 1, 1020, 34, 0, 1},
+    {"laps", -1, STRING_LAPS, 33, 0, 9},
+    {"setting5", 1, STRING_CRAFT_SELECTION, 24, 0, 2},
+    {"setting8", 2, STRING_TEAMS, 27, 2, 8},
+    {"setting9", 1, STRING_ENVIRONMENT, 28, 0, 2},
+    {"setting10", 1, STRING_MAX_POINTS, 29, 1, 21},
+    {"setting4", 0, STRING_TIME_LIMIT, 37, 1, 20},
+    {"setting11", 1, STRING_INITIAL_DISTANCE, 31, 1, 9},
+    {"setting4", 1, STRING_LAST_TEAM_TIME, 23, 0, 10},
+    {"setting6", 1, STRING_LOCATE_PLAYERS, 25, 0, 1},
+    {"setting1", 1, STRING_PASSWORD, 20, 0, 1},
+    {"setting2", 1, STRING_DIFFICULTY, 21, 0, 2},
+    {"setting3", 1, STRING_COLLISIONS, 22, 0, 1},
+    {"setting13", 1, STRING_INVULNERABLE, 33, 0, 1},
+    {"setting14", 1, STRING_UNLIMITED_AMMO, 34, 0, 1},
 };
 
 static uint8_t *tile_field(int32_t tile)
@@ -149,39 +160,39 @@ static void value_text(int32_t tile, int32_t value, char *out, size_t capacity)
             snprintf(out, capacity, "%d", (int)value + 1);
             return;
         case TILE_CRAFT_SELECTION:
-            snprintf(out, capacity, "%s", FrontendString_Get(424 + value));
+            snprintf(out, capacity, "%s", FrontendString_Get(STRING_CRAFT_SELECTIONS + value));
             return;
         case TILE_ENVIRONMENT:
-            snprintf(out, capacity, "%s", FrontendString_Get(860 + value));
+            snprintf(out, capacity, "%s", FrontendString_Get(STRING_ENVIRONMENTS + value));
             return;
         case TILE_MAX_POINTS:
             if (value >= SKM_NO_POINT_LIMIT)
-                snprintf(out, capacity, "%s", FrontendString_Get(825));
+                snprintf(out, capacity, "%s", FrontendString_Get(STRING_NO_POINT_LIMIT));
             else
                 snprintf(out, capacity, "%d", (int)value * 500);
             return;
         case TILE_INITIAL_DISTANCE:
-            snprintf(out, capacity, "%d %s", (int)value, FrontendString_Get(409));
+            snprintf(out, capacity, "%d %s", (int)value, FrontendString_Get(STRING_KILOMETRES));
             return;
         case TILE_LAST_TEAM_TIME:
             if (value == 0)
-                snprintf(out, capacity, "%s", FrontendString_Get(328));
+                snprintf(out, capacity, "%s", FrontendString_Get(STRING_NO_TIME_LIMIT));
             else
-                snprintf(out, capacity, "%d %s", (int)value, FrontendString_Get(331));
+                snprintf(out, capacity, "%d %s", (int)value, FrontendString_Get(STRING_MINUTES));
             return;
         case TILE_LOCATE_PLAYERS:
-            snprintf(out, capacity, "%s", FrontendString_Get(326 + value));
+            snprintf(out, capacity, "%s", FrontendString_Get(STRING_LOCATE_CHOICES + value));
             return;
         case TILE_PASSWORD:
-            snprintf(out, capacity, "%s", FrontendString_Get(322 + value));
+            snprintf(out, capacity, "%s", FrontendString_Get(STRING_PASSWORD_CHOICES + value));
             return;
         case TILE_DIFFICULTY:
-            snprintf(out, capacity, "%s", FrontendString_Get(316 + value));
+            snprintf(out, capacity, "%s", FrontendString_Get(STRING_DIFFICULTIES + value));
             return;
         case TILE_COLLISIONS:
         case TILE_INVULNERABLE:
         case TILE_UNLIMITED_AMMO:
-            snprintf(out, capacity, "%s", FrontendString_Get(137 + value));
+            snprintf(out, capacity, "%s", FrontendString_Get(STRING_OFF_ON + value));
             return;
         default:
             snprintf(out, capacity, "%d", (int)value);
@@ -359,7 +370,7 @@ static void draw_settings_carousel(void)
     FrontendCursor_GetPos(&cx, &cy);
     int32_t x;
     if (scrolling_row(count)) {
-        const int32_t step = strip_arrows(1133, 1134);
+        const int32_t step = strip_arrows(STRING_SETTINGS_ARROWS, STRING_SETTINGS_ARROWS + 1);
         if (step) MissionSetup_QueueCarouselSlide(step);
         x = MissionSetup_AdvanceCarousel(count) - TILE_WIDTH * count;
     } else {
@@ -453,7 +464,7 @@ void MissionSetup_PasteSlotEditBackup(void)
 static void draw_editor_buttons(void)
 {
     if (g_missionSetupSubpanelMode != 0) {
-        if (strip_button(270, "cancelsetting", "cancelsetting", 20, 21)) {
+        if (strip_button(270, "cancelsetting", "cancelsetting", STRING_CANCEL, 21)) {
             g_missionSetupSubpanelMode = 0;
             MissionSetup_DrawBackgroundAndPreview(0);
         }
@@ -468,23 +479,23 @@ static void draw_editor_buttons(void)
         x = 270;
     else if (may_edit)
         x = g_missionSetupSlotEditBackupValid ? 120 : 170;
-    if (strip_button(x, "donesetting", "donesetting", 109, 20)) {
+    if (strip_button(x, "donesetting", "donesetting", STRING_DONE, 20)) {
         press_done(editable);
         return;
     }
     if (!skirmish) return;
     x += TILE_WIDTH;
     if (may_edit) {
-        if (strip_button(x, "clearfg", "clearfg", 1186, 23)) press_clear_slot();
+        if (strip_button(x, "clearfg", "clearfg", STRING_CLEAR_SLOT, 23)) press_clear_slot();
         x += TILE_WIDTH;
     }
     if (client && g_gameConfig.craft_selection == 2) return;
-    if (strip_button(x, "copysetting", "copysetting", 872, 21)) {
+    if (strip_button(x, "copysetting", "copysetting", STRING_COPY, 21)) {
         g_missionSetupSlotEditBackup = g_selectedCombatSimSlot;
         g_missionSetupSlotEditBackupValid = 1;
     }
     if (may_edit && g_missionSetupSlotEditBackupValid &&
-        strip_button(x + TILE_WIDTH, "pastesetting", "pastesetting", 873, 22))
+        strip_button(x + TILE_WIDTH, "pastesetting", "pastesetting", STRING_PASTE, 22))
         MissionSetup_PasteSlotEditBackup();
 }
 
@@ -497,12 +508,12 @@ static void leave_save_dialog(void)
 static void draw_save_buttons(void)
 {
     if (g_missionSetupSubpanelMode == 0) {
-        if (strip_button(220, "savesetting", "savesetting", 869, 20)) MissionSetup_FinishSaveSkirmishDialog();
-        if (strip_button(320, "cancelsetting", "cancelsetting", 20, 21)) leave_save_dialog();
+        if (strip_button(220, "savesetting", "savesetting", STRING_SAVE, 20)) MissionSetup_FinishSaveSkirmishDialog();
+        if (strip_button(320, "cancelsetting", "cancelsetting", STRING_CANCEL, 21)) leave_save_dialog();
         return;
     }
-    if (strip_button(220, "yessetting", "yessetting", 417, 20)) MissionSetup_FinishSaveSkirmishDialog();
-    if (strip_button(320, "nosetting", "nosetting", 418, 21)) g_missionSetupSubpanelMode = 0;
+    if (strip_button(220, "yessetting", "yessetting", STRING_YES, 20)) MissionSetup_FinishSaveSkirmishDialog();
+    if (strip_button(320, "nosetting", "nosetting", STRING_NO, 21)) g_missionSetupSubpanelMode = 0;
 }
 
 static void delete_selected_skirmish(void)
@@ -519,17 +530,17 @@ static void delete_selected_skirmish(void)
 
 static void draw_list_buttons(void)
 {
-    if (strip_button(170, "loadsetting", "loadsetting", 870, 20)) {
+    if (strip_button(170, "loadsetting", "loadsetting", STRING_LOAD, 20)) {
         const int32_t i = g_missionSetupSelectedMissionListIndex;
         if (g_missionList && i >= 0 && i < g_missionCount) MissionSetup_PickListEntry(i);
         MissionSetup_ReturnToTeamPanel();
         return;
     }
-    if (strip_button(270, "cancelsetting", "cancelsetting", 20, 21)) {
+    if (strip_button(270, "cancelsetting", "cancelsetting", STRING_CANCEL, 21)) {
         MissionSetup_ReturnToTeamPanel();
         return;
     }
-    if (strip_button(370, "deletesetting", "deletesettingd", 1021, 22)) delete_selected_skirmish();
+    if (strip_button(370, "deletesetting", "deletesettingd", STRING_DELETE, 22)) delete_selected_skirmish();
 }
 
 // ---- The battle's missions ----
@@ -554,7 +565,7 @@ static void draw_battle_strip(void)
     if (!g_missionList || count <= 0 || first < 0 || last < first || last >= g_missionCount) return;
     int32_t x, entry;
     if (count >= 6) {
-        const int32_t step = strip_arrows(1137, 1138);
+        const int32_t step = strip_arrows(STRING_MISSION_ARROWS, STRING_MISSION_ARROWS + 1);
         if (step) MissionSetup_QueueCarouselSlide(step);
         x = MissionSetup_AdvanceCarousel(count) - TILE_WIDTH;
         entry = last;
@@ -578,7 +589,7 @@ static void draw_battle_strip(void)
             else
                 FrontImage_DrawSprite("missmall", x, STRIP_TOP);
             char label[64];
-            snprintf(label, sizeof label, "%s %d", FrontendString_Get(234), (int)(entry - first + 1));
+            snprintf(label, sizeof label, "%s %d", FrontendString_Get(STRING_MISSION), (int)(entry - first + 1));
             const FrontendRect top = {x, STRIP_TOP, x + TILE_WIDTH - 1, STRIP_TOP + 12};
             FrontendText_DrawCentered(STRIP_FONT, label, &top,
                                       FrontendDraw_PointInRect(&rect, cx, cy) ? g_colorYellow : g_colorPaleBlue);

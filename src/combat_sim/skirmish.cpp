@@ -21,6 +21,7 @@
 #include "options/game_config.h"
 #include "platform/log.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/room_strings.h"
 
 const double g_skirmishTeamSpawnAnglesRad[8] = {SKIRMISH_PI / 2,     3 * SKIRMISH_PI / 2, 0,
                                                 SKIRMISH_PI,         SKIRMISH_PI / 4,     5 * SKIRMISH_PI / 4,
@@ -33,14 +34,13 @@ static const double RING_STEPS = 3;  // the fixed ring is three distance steps
 
 enum {
     ENVIRONMENT_TEAM = 9,
-    STRING_ROLE_TEXTS = 826,
-    STRING_PRIMARY_CARGO = 1195,
     CRAFT_TYPE_MINES = 77,
     CRAFT_TYPE_BUOY = 85,
     CRAFT_TYPE_ASTEROID = 86,
     CRAFT_TYPE_FIRST_MINE = 75,
     CRAFT_TYPE_BACKDROP = 183,
 };
+enum { SKIRMISH_STRINGS(ROOM_STRING_NAME) };
 
 // ---- shared with the duty orders
 
@@ -352,9 +352,10 @@ static void add_buoys(void)
 {
     static const struct {
         int16_t name, byte22, region, x, y, z;
-    } buoys[8] = {{1164, 17, 0, 0, 0, 0},     {1167, 20, 0, 0, 0, 159},  {1162, 16, 1, 0, 238, 0},
-                  {1165, 12, 1, 0, 238, 159}, {1163, 18, 1, 0, -238, 0}, {1166, 14, 1, 0, -238, 159},
-                  {1164, 17, 2, 0, 0, 0},     {1167, 20, 2, 0, 0, 159}};
+    } buoys[8] = {{STRING_BUOY_NAMES + 2, 17, 0, 0, 0, 0},    {STRING_BUOY_NAMES + 5, 20, 0, 0, 0, 159},
+                  {STRING_BUOY_NAMES + 0, 16, 1, 0, 238, 0},  {STRING_BUOY_NAMES + 3, 12, 1, 0, 238, 159},
+                  {STRING_BUOY_NAMES + 1, 18, 1, 0, -238, 0}, {STRING_BUOY_NAMES + 4, 14, 1, 0, -238, 159},
+                  {STRING_BUOY_NAMES + 2, 17, 2, 0, 0, 0},    {STRING_BUOY_NAMES + 5, 20, 2, 0, 0, 159}};
     for (const auto &b : buoys) {
         FlightGroup g;
         if (!add_object(&g, CRAFT_TYPE_BUOY, 1, b.region)) return;

@@ -330,3 +330,58 @@
     X(STRING_STANDARD_LOADOUT, 810, 1)                                              \
     X(STRING_ROLES, 826, 7) /* + the role, 0 to 6 */                                \
     X(STRING_NO_ORDERS, 811, 1)
+
+// The settings strip: each tile's label, the words of its values (+ the value, over the tile's
+// range), its arrows' tips and the buttons of the other panels.
+#define MISSION_SETUP_SETTINGS_STRINGS(X)                        \
+    X(STRING_LAPS, 1148, 1)                                      \
+    X(STRING_CRAFT_SELECTION, 312, 1)                            \
+    X(STRING_TEAMS, 857, 1)                                      \
+    X(STRING_ENVIRONMENT, 858, 1)                                \
+    X(STRING_MAX_POINTS, 878, 1)                                 \
+    X(STRING_TIME_LIMIT, 1176, 1)                                \
+    X(STRING_INITIAL_DISTANCE, 859, 1)                           \
+    X(STRING_LAST_TEAM_TIME, 315, 1)                             \
+    X(STRING_LOCATE_PLAYERS, 313, 1)                             \
+    X(STRING_PASSWORD, 310, 1)                                   \
+    X(STRING_DIFFICULTY, 305, 1)                                 \
+    X(STRING_COLLISIONS, 306, 1)                                 \
+    X(STRING_INVULNERABLE, 1019, 1)                              \
+    X(STRING_UNLIMITED_AMMO, 1020, 1)                            \
+    X(STRING_CRAFT_SELECTIONS, 424, 3) /* + the value, 0 to 2 */ \
+    X(STRING_ENVIRONMENTS, 860, 3)     /* + the value, 0 to 2 */ \
+    X(STRING_NO_POINT_LIMIT, 825, 1)                             \
+    X(STRING_KILOMETRES, 409, 1)                                 \
+    X(STRING_NO_TIME_LIMIT, 328, 1)                              \
+    X(STRING_MINUTES, 331, 1)                                    \
+    X(STRING_LOCATE_CHOICES, 326, 2)   /* + the value, 0 or 1 */ \
+    X(STRING_PASSWORD_CHOICES, 322, 2) /* + the value, 0 or 1 */ \
+    X(STRING_DIFFICULTIES, 316, 3)     /* + the value, 0 to 2 */ \
+    X(STRING_OFF_ON, 137, 2)           /* + the value, 0 or 1 */ \
+    X(STRING_SETTINGS_ARROWS, 1133, 2) /* left and right */      \
+    X(STRING_MISSION_ARROWS, 1137, 2)  /* left and right */      \
+    X(STRING_MISSION, 234, 1)                                    \
+    X(STRING_CANCEL, 20, 1)                                      \
+    X(STRING_DONE, 109, 1)                                       \
+    X(STRING_CLEAR_SLOT, 1186, 1)                                \
+    X(STRING_COPY, 872, 1)                                       \
+    X(STRING_PASTE, 873, 1)                                      \
+    X(STRING_SAVE, 869, 1)                                       \
+    X(STRING_YES, 417, 1)                                        \
+    X(STRING_NO, 418, 1)                                         \
+    X(STRING_LOAD, 870, 1)                                       \
+    X(STRING_DELETE, 1021, 1)
+
+#define MISSION_SETUP_LOBBY_STRINGS(X)                      \
+    X(STRING_KICK_TOOLTIP, 419, 1)                          \
+    X(STRING_KICK, 1169, 1)                                 \
+    X(STRING_DRAG_HINT, 1194, 1)                            \
+    X(NOTICE_HOST_LEFT, 519, 3)    /* the notice's lines */ \
+    X(NOTICE_SESSION_LOST, 555, 3) /* the notice's lines */ \
+    X(NOTICE_KICKED, 450, 3)       /* the notice's lines */
+
+// The skirmish generator's texts: the slots' role texts, a primary's cargo and the buoys' names.
+#define SKIRMISH_STRINGS(X)                                   \
+    X(STRING_ROLE_TEXTS, 826, 7)     /* + the role, 0 to 6 */ \
+    X(STRING_PRIMARY_CARGO, 1195, 9) /* + a draw of nine */   \
+    X(STRING_BUOY_NAMES, 1162, 6)    /* + the buoy */

@@ -507,6 +507,9 @@ const struct {
     {"combat_sim/mission_setup_teams.cpp", {MISSION_SETUP_TEAMS_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/mission_setup_slot_editor.cpp", {MISSION_SETUP_SLOT_EDITOR_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/setup_slots.cpp", {SETUP_SLOTS_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_settings.cpp", {MISSION_SETUP_SETTINGS_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_lobby.cpp", {MISSION_SETUP_LOBBY_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/skirmish.cpp", {SKIRMISH_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 
