@@ -40,6 +40,7 @@
 #include "net/flight_sync.h"
 #include "net/net_session.h"
 #include "platform/log.h"
+#include "rooms/room_strings.h"
 
 KelvoVfsFile *g_filmFile;
 uint16_t g_filmVersion;
@@ -729,16 +730,10 @@ int32_t g_filmNamePromptRunActive;
 
 enum {
     FILM_NAME_MAX_CHARS = 64,
-    STRING_DEFAULT_FILM_NAME = 1212,
-    STRING_FILM_NAME_QUESTION = 1213,
-    STRING_OVERWRITE_1 = 1214,
-    STRING_SAVE = 410,
-    STRING_CANCEL = 20,
-    STRING_REPLACE = 417,
-    STRING_KEEP = 418,
     BUTTON_ACCEPT = 20,
     BUTTON_CANCEL = 21,
 };
+enum { FILM_STRINGS(ROOM_STRING_NAME) };
 
 // Separators, wildcards and the full stop: a name never carries a path or an extension.
 static const char k_filmNameRefused[] = "\\*$~|:<>?/\t\".";

@@ -12,6 +12,7 @@
 #include "options/joystick.h"
 #include "options/modern_input_options.h"
 #include "options/options_datapad.h"
+#include "rooms/room_strings.h"
 
 GameConfig g_gameConfig;
 
@@ -23,10 +24,10 @@ enum {
     CONFIG_ROOT_USER = 1,
     CONFIG_LINE_BYTES = 256,  // 255 characters and the terminator
     CONFIG_PRINTF_BYTES = 512,
-    FIRST_TAUNT_STRING = 656,
     PRESET_SETTING_MAX = 4,
     FF_STRENGTH_UNIT = 1250,
 };
+enum { GAME_CONFIG_STRINGS(ROOM_STRING_NAME) };
 
 #define FIELD(name, kind, field)                             \
     {                                                        \

@@ -385,3 +385,16 @@
     X(STRING_ROLE_TEXTS, 826, 7)     /* + the role, 0 to 6 */ \
     X(STRING_PRIMARY_CARGO, 1195, 9) /* + a draw of nine */   \
     X(STRING_BUOY_NAMES, 1162, 6)    /* + the buoy */
+
+// The film's name prompt and its overwrite question.
+#define FILM_STRINGS(X)                                       \
+    X(STRING_DEFAULT_FILM_NAME, 1212, 1)                      \
+    X(STRING_FILM_NAME_QUESTION, 1213, 1)                     \
+    X(STRING_OVERWRITE_1, 1214, 3) /* the question's lines */ \
+    X(STRING_SAVE, 410, 1)                                    \
+    X(STRING_CANCEL, 20, 1)                                   \
+    X(STRING_REPLACE, 417, 1)                                 \
+    X(STRING_KEEP, 418, 1)
+
+// The default taunts, one a taunt key (GAME_CONFIG_TAUNTS, options/game_config.h).
+#define GAME_CONFIG_STRINGS(X) X(FIRST_TAUNT_STRING, 656, GAME_CONFIG_TAUNTS)

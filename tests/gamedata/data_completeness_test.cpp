@@ -34,6 +34,7 @@
 #include "host/runtime/file_io.h"
 #include "mission/mission.h"
 #include "mission/object.h"
+#include "options/game_config.h"
 #include "platform/kelvo.h"
 #include "rooms/family_transport_room.h"
 #include "rooms/frontend_email.h"
@@ -510,6 +511,8 @@ const struct {
     {"combat_sim/mission_setup_settings.cpp", {MISSION_SETUP_SETTINGS_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/mission_setup_lobby.cpp", {MISSION_SETUP_LOBBY_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/skirmish.cpp", {SKIRMISH_STRINGS(ROOM_STRING_ROW)}},
+    {"flight/film.cpp", {FILM_STRINGS(ROOM_STRING_ROW)}},
+    {"options/game_config.cpp", {GAME_CONFIG_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 
