@@ -18,6 +18,7 @@
 #include "gamedata/string_table.h"
 #include "options/game_config.h"
 #include "options/options_datapad.h"
+#include "rooms/room_strings.h"
 
 // ---- Detail presets -----------------------------------------------------------------------------
 
@@ -99,19 +100,13 @@ int32_t Config_SetDetailDefaultsForLevel(int32_t preset, int32_t mask)
 // ---- What the four screens share --------------------------------------------------------------
 
 enum {
-    STRING_BACK = 739,
-    STRING_RESET = 760,
-    STRING_YES = 410,
-    STRING_NO = 20,
-    STRING_OFF_ON = 764,
     ENTRY_SIZE = 15,
     TITLE_SIZE = 15,
     ROW_STEP = 20,
-    VOLUME_ENDS = 774,
-    PRESET_ENDS = 1006,
     TAUNT_CHARS = 46,
     PASSWORD_CHARS = 15,
 };
+enum { OPTIONS_SCREENS_STRINGS(ROOM_STRING_NAME) };
 
 static int in_flight(void) { return g_configRestrictedOptionsModalActive != 0; }
 
@@ -220,7 +215,7 @@ static void copy_bounded(char *dest, size_t capacity, const char *src, size_t mo
 
 static ConfigPendingConfirm s_generalReset;
 
-enum { GENERAL_ROWS = 18, FIRST_TAUNT_STRING = 656, TAUNT_LABEL_STRING = 660 };
+enum { GENERAL_ROWS = 18 };
 
 static void reset_general(void)
 {
@@ -242,25 +237,27 @@ int32_t Config_GeneralOptionsScreen(void)
     if (s_generalReset.pending && !Config_TakeConfirm(&s_generalReset, &yes)) return 0;
     if (yes) reset_general();
     uint8_t key = Config_BeginScreenKey(GENERAL_ROWS);
-    draw_title(741, 40, TITLE_SIZE);
+    draw_title(STRING_GENERAL_TITLE, 40, TITLE_SIZE);
     GameConfig &c = g_gameConfig;
     // Outside flight the tour's settings; in flight those of the mission flown.
     const int tour = !in_flight() || Pilot_GetInt(&g_pilotData, PILOT_OFFSET_TOUR_FLAG) != 0;
     int32_t y = 60, row = 0;
-    Config_DrawOptionCycle(tour ? &c.tour_difficulty : &c.difficulty, tour ? 772 : 305, 316, 3, &y, &row, &key, 20);
-    Config_DrawOptionCycle(tour ? &c.tour_collisions : &c.collisions, tour ? 773 : 306, STRING_OFF_ON, 2, &y, &row,
-                           &key, 21);
-    Config_DrawOptionCycle(tour ? &c.tour_invulnerable : &c.invulnerable, tour ? 1178 : 1019, STRING_OFF_ON, 2, &y,
-                           &row, &key, 35);
-    Config_DrawOptionCycle(tour ? &c.tour_unlimited_ammo : &c.unlimited_ammo, tour ? 1179 : 1020, STRING_OFF_ON, 2, &y,
-                           &row, &key, 36);
+    Config_DrawOptionCycle(tour ? &c.tour_difficulty : &c.difficulty, tour ? STRING_TOUR_DIFFICULTY : STRING_DIFFICULTY,
+                           STRING_DIFFICULTIES, 3, &y, &row, &key, 20);
+    Config_DrawOptionCycle(tour ? &c.tour_collisions : &c.collisions, tour ? STRING_TOUR_COLLISIONS : STRING_COLLISIONS,
+                           STRING_OFF_ON, 2, &y, &row, &key, 21);
+    Config_DrawOptionCycle(tour ? &c.tour_invulnerable : &c.invulnerable,
+                           tour ? STRING_TOUR_INVULNERABLE : STRING_INVULNERABLE, STRING_OFF_ON, 2, &y, &row, &key, 35);
+    Config_DrawOptionCycle(tour ? &c.tour_unlimited_ammo : &c.unlimited_ammo,
+                           tour ? STRING_TOUR_UNLIMITED_AMMO : STRING_UNLIMITED_AMMO, STRING_OFF_ON, 2, &y, &row, &key,
+                           36);
     for (int i = 0; i < GAME_CONFIG_TAUNTS; i++) {
         char label[FRONTEND_DIALOG_LABEL_BYTES];
         snprintf(label, sizeof label, "%s %d", FrontendString_Get(TAUNT_LABEL_STRING), i + 1);
         Config_DrawOptionTextEdit(c.taunt[i], TAUNT_CHARS, label, &y, &row, &key, 22 + i, 0);
     }
     for (int side = 0; side < 2; side++) {
-        const int32_t first_label = side ? 1002 : 998;
+        const int32_t first_label = side ? STRING_PRESETS_SECOND : STRING_PRESETS_FIRST;
         Config_DrawOptionNumericStepper(&c.preset_throttle[side], first_label, 15, GAME_CONFIG_PRESET_THROTTLE_MAX, &y,
                                         &row, &key, side ? 31 : 26);
         Config_DrawOptionSlider(&c.preset_laser[side], first_label + 1, PRESET_ENDS, 4, &y, &row, &key);
@@ -268,7 +265,7 @@ int32_t Config_GeneralOptionsScreen(void)
         Config_DrawOptionSlider(&c.preset_beam[side], first_label + 3, PRESET_ENDS, 4, &y, &row, &key);
     }
     if (action_entry(STRING_RESET, &y, &row, &key, 49, in_flight()))
-        Config_AskConfirm(&s_generalReset, 766, STRING_YES, STRING_NO, 0);
+        Config_AskConfirm(&s_generalReset, STRING_GENERAL_RESET_QUESTION, STRING_YES, STRING_NO, 0);
     if (back_entry(&y, &row, &key, 50)) {
         g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
         g_menuCursorRow = 0;
@@ -282,21 +279,22 @@ int32_t Config_NetworkOptionsScreen(void)
 {
     const int client = g_frontendMissionSessionMode == SESSION_CLIENT;
     uint8_t key = Config_BeginScreenKey(client ? 4 : 5);
-    draw_title(746, client ? 180 : 170, TITLE_SIZE);
+    draw_title(STRING_NETWORK_TITLE, client ? 180 : 170, TITLE_SIZE);
     GameConfig &c = g_gameConfig;
     int32_t y = client ? 200 : 190, row = 0;
     uint8_t rate = c.server_update_rate;
     uint8_t choice = rate >= 6 && rate <= 9 ? (uint8_t)((rate - 6) / 2) : 0;
     if (client) {
-        Config_DrawOptionCycleDisabled(&c.require_password, 1161, STRING_OFF_ON, 2, &y, &row);
-        Config_DrawOptionCycleDisabled(&c.async_flag, 362, STRING_OFF_ON, 2, &y, &row);
-        Config_DrawOptionCycleDisabled(&choice, 610, 611, 2, &y, &row);
+        Config_DrawOptionCycleDisabled(&c.require_password, STRING_REQUIRE_PASSWORD, STRING_OFF_ON, 2, &y, &row);
+        Config_DrawOptionCycleDisabled(&c.async_flag, STRING_ASYNC, STRING_OFF_ON, 2, &y, &row);
+        Config_DrawOptionCycleDisabled(&choice, STRING_UPDATE_RATE, STRING_UPDATE_RATES, 2, &y, &row);
         c.server_update_rate = rate >= 6 && rate <= 9 ? (uint8_t)(rate & ~1u) : 6;
     } else {
-        Config_DrawOptionCycle(&c.require_password, 1161, STRING_OFF_ON, 2, &y, &row, &key, 20);
-        Config_DrawOptionTextEdit(c.password, PASSWORD_CHARS, FrontendString_Get(365), &y, &row, &key, 21, 1);
-        Config_DrawOptionCycle(&c.async_flag, 362, STRING_OFF_ON, 2, &y, &row, &key, 22);
-        Config_DrawOptionCycle(&choice, 610, 611, 2, &y, &row, &key, 23);
+        Config_DrawOptionCycle(&c.require_password, STRING_REQUIRE_PASSWORD, STRING_OFF_ON, 2, &y, &row, &key, 20);
+        Config_DrawOptionTextEdit(c.password, PASSWORD_CHARS, FrontendString_Get(STRING_PASSWORD), &y, &row, &key, 21,
+                                  1);
+        Config_DrawOptionCycle(&c.async_flag, STRING_ASYNC, STRING_OFF_ON, 2, &y, &row, &key, 22);
+        Config_DrawOptionCycle(&choice, STRING_UPDATE_RATE, STRING_UPDATE_RATES, 2, &y, &row, &key, 23);
         c.server_update_rate = (uint8_t)(6 + 2 * choice);
     }
     if (back_entry(&y, &row, &key, 29)) {
@@ -345,7 +343,7 @@ static void volume_row(uint8_t *volume, uint8_t *on, int32_t label, int32_t *y, 
 static void effect_count_row(uint8_t *count, int32_t *y, int32_t *row, uint8_t *key, int32_t id, int32_t disabled)
 {
     const int selected = *row == g_menuCursorRow;
-    const char *label = FrontendString_Get(779);
+    const char *label = FrontendString_Get(STRING_EFFECT_COUNT);
     const uint32_t label_colour = disabled ? (selected ? FrontendDisplay_PackRGB(255, 255, 255) : g_colorGray)
                                            : (selected ? g_colorGreen : g_colorLightBlue);
     FrontendText_Draw(15, label, g_configMenuCenterX - FrontendText_MeasureWidth(label, 15) - 10, *y, label_colour);
@@ -377,25 +375,29 @@ int32_t Config_SoundOptionsScreen(void)
     if (s_soundReset.pending && !Config_TakeConfirm(&s_soundReset, &yes)) return 0;
     if (yes) reset_sound();
     uint8_t key = Config_BeginScreenKey(SOUND_ROWS);
-    draw_title(743, 70, 20);
+    draw_title(STRING_SOUND_TITLE, 70, 20);
     GameConfig &c = g_gameConfig;
     const int flight = in_flight();
     int32_t y = 90, row = 0;
-    volume_row(&c.datapad_music_volume, &c.datapad_music, 776, &y, &row, &key);
-    volume_row(&c.sfx_datapad_volume, &c.sfx_datapad, 777, &y, &row, &key);
-    volume_row(&c.music_volume, &c.music, 300, &y, &row, &key);
-    Config_DrawOptionCycleImpl(&c.threed_sound_enabled, 778, 1008, 3, &y, &row, &key, 23, flight);
+    volume_row(&c.datapad_music_volume, &c.datapad_music, STRING_DATAPAD_MUSIC, &y, &row, &key);
+    volume_row(&c.sfx_datapad_volume, &c.sfx_datapad, STRING_DATAPAD_EFFECTS, &y, &row, &key);
+    volume_row(&c.music_volume, &c.music, STRING_MUSIC, &y, &row, &key);
+    Config_DrawOptionCycleImpl(&c.threed_sound_enabled, STRING_3D_SOUND, STRING_3D_SOUND_CHOICES, 3, &y, &row, &key, 23,
+                               flight);
     effect_count_row(&c.number_of_sfx, &y, &row, &key, 24, flight);
-    Config_DrawOptionCycleImpl(&c.sfx_quality, 1022, 1023, 2, &y, &row, &key, 34, flight);
-    volume_row(&c.sfx_exterior_volume, &c.sfx_exterior, 293, &y, &row, &key);
-    volume_row(&c.sfx_interior_volume, &c.sfx_interior, 294, &y, &row, &key);
-    volume_row(&c.sfx_engine_volume, &c.sfx_engine, 295, &y, &row, &key);
-    Config_DrawOptionCycleImpl(&c.voice_pilot, 296, 290, 3, &y, &row, &key, 28, flight);
-    Config_DrawOptionCycleImpl(&c.voice_tactical_officer, 297, 290, 3, &y, &row, &key, 29, flight);
-    Config_DrawOptionCycleImpl(&c.voice_special, 299, 137, 2, &y, &row, &key, 32, flight);
-    volume_row(&c.voice_volume, nullptr, 301, &y, &row, &key);
+    Config_DrawOptionCycleImpl(&c.sfx_quality, STRING_EFFECT_QUALITY, STRING_EFFECT_QUALITIES, 2, &y, &row, &key, 34,
+                               flight);
+    volume_row(&c.sfx_exterior_volume, &c.sfx_exterior, STRING_EXTERIOR, &y, &row, &key);
+    volume_row(&c.sfx_interior_volume, &c.sfx_interior, STRING_INTERIOR, &y, &row, &key);
+    volume_row(&c.sfx_engine_volume, &c.sfx_engine, STRING_ENGINE, &y, &row, &key);
+    Config_DrawOptionCycleImpl(&c.voice_pilot, STRING_PILOT_VOICE, STRING_VOICE_CHOICES, 3, &y, &row, &key, 28, flight);
+    Config_DrawOptionCycleImpl(&c.voice_tactical_officer, STRING_TACTICAL_VOICE, STRING_VOICE_CHOICES, 3, &y, &row,
+                               &key, 29, flight);
+    Config_DrawOptionCycleImpl(&c.voice_special, STRING_SPECIAL_VOICE, STRING_SPECIAL_CHOICES, 2, &y, &row, &key, 32,
+                               flight);
+    volume_row(&c.voice_volume, nullptr, STRING_VOICE_VOLUME, &y, &row, &key);
     if (action_entry(STRING_RESET, &y, &row, &key, 49, flight))
-        Config_AskConfirm(&s_soundReset, 552, STRING_YES, STRING_NO, 0);
+        Config_AskConfirm(&s_soundReset, STRING_SOUND_RESET_QUESTION, STRING_YES, STRING_NO, 0);
     if (back_entry(&y, &row, &key, 50)) {
         g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;
         g_menuCursorRow = 3;
@@ -407,7 +409,7 @@ int32_t Config_SoundOptionsScreen(void)
 
 static ConfigPendingConfirm s_performanceChoice;
 
-enum { PERFORMANCE_ROWS = 4, PRESET_NAME = 1152, PRESET_TEXT = 1155 };
+enum { PERFORMANCE_ROWS = 4 };
 
 int32_t Config_PerformanceOptionsScreen(void)
 {
@@ -415,7 +417,7 @@ int32_t Config_PerformanceOptionsScreen(void)
     if (s_performanceChoice.pending && !Config_TakeConfirm(&s_performanceChoice, &yes)) return 0;
     if (yes) Config_SetDetailDefaultsForLevel(s_performanceChoice.choice, DETAIL_GROUP_ALL);
     uint8_t key = Config_BeginScreenKey(PERFORMANCE_ROWS);
-    draw_title(745, 45, TITLE_SIZE);
+    draw_title(STRING_PERFORMANCE_TITLE, 45, TITLE_SIZE);
     const int flight = in_flight();
     const int32_t cx = g_configMenuCenterX;
     static const int32_t block_y[PRESET_COUNT] = {75, 185, 295};
@@ -458,7 +460,8 @@ int32_t Config_PerformanceOptionsScreen(void)
         }
         if (picked) chosen = b;  // the later block wins: High before Medium before Low
     }
-    if (chosen >= 0) Config_AskConfirm(&s_performanceChoice, 1158, 417, 418, chosen);
+    if (chosen >= 0)
+        Config_AskConfirm(&s_performanceChoice, STRING_PRESET_QUESTION, STRING_PRESET_YES, STRING_PRESET_NO, chosen);
     int32_t y = 405, row = 3;
     if (back_entry(&y, &row, &key, 29)) {
         g_pendingMenuScreen = DATAPAD_SCREEN_MAIN;

@@ -398,3 +398,60 @@
 
 // The default taunts, one a taunt key (GAME_CONFIG_TAUNTS, options/game_config.h).
 #define GAME_CONFIG_STRINGS(X) X(FIRST_TAUNT_STRING, 656, GAME_CONFIG_TAUNTS)
+
+// The datapad's general, network, sound and performance screens: titles, row labels, the words of
+// a cycling row's values (+ the value, over the row's count), a slider's two ends and the dialogs.
+#define OPTIONS_SCREENS_STRINGS(X)                                               \
+    X(STRING_BACK, 739, 1)                                                       \
+    X(STRING_RESET, 760, 1)                                                      \
+    X(STRING_YES, 410, 1)                                                        \
+    X(STRING_NO, 20, 1)                                                          \
+    X(STRING_OFF_ON, 764, 2)                                                     \
+    X(VOLUME_ENDS, 774, 2)                                                       \
+    X(PRESET_ENDS, 1006, 2)                                                      \
+    X(FIRST_TAUNT_STRING, 656, GAME_CONFIG_TAUNTS)                               \
+    X(TAUNT_LABEL_STRING, 660, 1)                                                \
+    X(STRING_GENERAL_TITLE, 741, 1)                                              \
+    X(STRING_TOUR_DIFFICULTY, 772, 1)                                            \
+    X(STRING_DIFFICULTY, 305, 1)                                                 \
+    X(STRING_DIFFICULTIES, 316, 3)                                               \
+    X(STRING_TOUR_COLLISIONS, 773, 1)                                            \
+    X(STRING_COLLISIONS, 306, 1)                                                 \
+    X(STRING_TOUR_INVULNERABLE, 1178, 1)                                         \
+    X(STRING_INVULNERABLE, 1019, 1)                                              \
+    X(STRING_TOUR_UNLIMITED_AMMO, 1179, 1)                                       \
+    X(STRING_UNLIMITED_AMMO, 1020, 1)                                            \
+    X(STRING_PRESETS_FIRST, 998, 4)          /* throttle, laser, shield, beam */ \
+    X(STRING_PRESETS_SECOND, 1002, 4)        /* throttle, laser, shield, beam */ \
+    X(STRING_GENERAL_RESET_QUESTION, 766, 3) /* the dialog's lines */            \
+    X(STRING_NETWORK_TITLE, 746, 1)                                              \
+    X(STRING_REQUIRE_PASSWORD, 1161, 1)                                          \
+    X(STRING_ASYNC, 362, 1)                                                      \
+    X(STRING_UPDATE_RATE, 610, 1)                                                \
+    X(STRING_UPDATE_RATES, 611, 2)                                               \
+    X(STRING_PASSWORD, 365, 1)                                                   \
+    X(STRING_SOUND_TITLE, 743, 1)                                                \
+    X(STRING_DATAPAD_MUSIC, 776, 1)                                              \
+    X(STRING_DATAPAD_EFFECTS, 777, 1)                                            \
+    X(STRING_MUSIC, 300, 1)                                                      \
+    X(STRING_3D_SOUND, 778, 1)                                                   \
+    X(STRING_3D_SOUND_CHOICES, 1008, 3)                                          \
+    X(STRING_EFFECT_COUNT, 779, 1)                                               \
+    X(STRING_EFFECT_QUALITY, 1022, 1)                                            \
+    X(STRING_EFFECT_QUALITIES, 1023, 2)                                          \
+    X(STRING_EXTERIOR, 293, 1)                                                   \
+    X(STRING_INTERIOR, 294, 1)                                                   \
+    X(STRING_ENGINE, 295, 1)                                                     \
+    X(STRING_PILOT_VOICE, 296, 1)                                                \
+    X(STRING_VOICE_CHOICES, 290, 3)                                              \
+    X(STRING_TACTICAL_VOICE, 297, 1)                                             \
+    X(STRING_SPECIAL_VOICE, 299, 1)                                              \
+    X(STRING_SPECIAL_CHOICES, 137, 2)                                            \
+    X(STRING_VOICE_VOLUME, 301, 1)                                               \
+    X(STRING_SOUND_RESET_QUESTION, 552, 3) /* the dialog's lines */              \
+    X(STRING_PERFORMANCE_TITLE, 745, 1)                                          \
+    X(PRESET_NAME, 1152, 3)            /* + the preset */                        \
+    X(PRESET_TEXT, 1155, 3)            /* + the preset */                        \
+    X(STRING_PRESET_QUESTION, 1158, 3) /* the dialog's lines */                  \
+    X(STRING_PRESET_YES, 417, 1)                                                 \
+    X(STRING_PRESET_NO, 418, 1)

@@ -513,6 +513,7 @@ const struct {
     {"combat_sim/skirmish.cpp", {SKIRMISH_STRINGS(ROOM_STRING_ROW)}},
     {"flight/film.cpp", {FILM_STRINGS(ROOM_STRING_ROW)}},
     {"options/game_config.cpp", {GAME_CONFIG_STRINGS(ROOM_STRING_ROW)}},
+    {"options/options_screens.cpp", {OPTIONS_SCREENS_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 
