@@ -15,6 +15,7 @@
 #include "gamedata/string_table.h"
 #include "options/game_config.h"
 #include "options/options_datapad.h"
+#include "rooms/room_strings.h"
 
 enum {
     RESOLUTIONS = DISPLAY_DRIVER_RESOLUTIONS,
@@ -23,18 +24,11 @@ enum {
     ENTRY_SIZE = 15,
     MENU_SIZE = 20,
     DRIVER_NAME_SIZE = 12,
-    STRING_YES = 410,
-    STRING_NO = 20,
-    STRING_RESET = 760,
-    STRING_OFF_ON = 764,
-    STRING_NO_YES = 137,
-    STRING_FIRST_RESOLUTION = 123,
-    COPY_TEXTS = 766,
-    RESTORE_TEXTS = 552,
     ACTION_NEXT = 1,
     ACTION_PREVIOUS = 2,
     HUD_PREVIEW_MIN_X = 420,
 };
+enum { VIDEO_OPTIONS_STRINGS(ROOM_STRING_NAME) };
 
 static int restricted(void) { return g_configRestrictedOptionsModalActive != 0; }
 
@@ -128,12 +122,12 @@ static void device_row(int32_t v, int32_t *row_y, int32_t *row_index, uint8_t *k
     const char *name = count > 0 ? table[before].name : "";
     const int32_t x = g_configMenuCenterX + 10, y = *row_y;
     if (restricted() || count <= 0) {
-        draw_label(763, y, inert_label_colour(selected));
+        draw_label(STRING_DRIVER, y, inert_label_colour(selected));
         FrontendText_Draw(DRIVER_NAME_SIZE, name, x, y + 4, g_colorGray);
         next_row(row_y, row_index);
         return;
     }
-    draw_label(763, y, selected ? g_colorGreen : g_colorLightBlue);
+    draw_label(STRING_DRIVER, y, selected ? g_colorGreen : g_colorLightBlue);
     int32_t action = side_key_action(key, selected);
     action |= FrontendButton_DrawMenuButton(x, y + 4, name, DRIVER_NAME_SIZE, g_colorPaleBlue, 24, 0, "settingsound");
     int32_t device = before;
@@ -154,7 +148,8 @@ static void hardware_row(int32_t v, int32_t *row_y, int32_t *row_index, uint8_t 
 {
     GameConfig &c = g_gameConfig;
     const uint8_t before = c.use_3d_hardware[v];
-    Config_DrawOptionCycleImpl(&c.use_3d_hardware[v], 667, STRING_OFF_ON, 2, row_y, row_index, key, 25, restricted());
+    Config_DrawOptionCycleImpl(&c.use_3d_hardware[v], STRING_3D_HARDWARE, STRING_OFF_ON, 2, row_y, row_index, key, 25,
+                               restricted());
     if (!before && c.use_3d_hardware[v]) c.brightness[v] = 0;
     if (restricted()) return;
     if (!c.use_3d_hardware[v]) c.screenres[v] = 0;
@@ -170,12 +165,12 @@ static void resolution_row(int32_t v, int32_t *row_y, int32_t *row_index, uint8_
     const char *value = FrontendString_Get(STRING_FIRST_RESOLUTION + shown);
     const int32_t x = g_configMenuCenterX + 10, y = *row_y;
     if (restricted() || !c.use_3d_hardware[v]) {
-        draw_label(122, y, inert_label_colour(selected));
+        draw_label(STRING_RESOLUTION, y, inert_label_colour(selected));
         FrontendText_Draw(ENTRY_SIZE, value, x, y, g_colorGray);
         next_row(row_y, row_index);
         return;
     }
-    draw_label(122, y, selected ? g_colorGreen : g_colorLightBlue);
+    draw_label(STRING_RESOLUTION, y, selected ? g_colorGreen : g_colorLightBlue);
     int32_t action = side_key_action(key, selected);
     action |= FrontendButton_DrawMenuButton(x, y, value, ENTRY_SIZE, g_colorPaleBlue, 26, 0, "settingsound");
     if (action & ACTION_NEXT)
@@ -193,17 +188,20 @@ void Config_DrawVideoOptionRows(int32_t v, int32_t *y, int32_t *row, uint8_t *ke
     device_row(v, y, row, key);
     hardware_row(v, y, row, key);
     resolution_row(v, y, row, key);
-    Config_DrawOptionSliderImpl(&c.brightness[v], 156, 157, 8, y, row, key, r);
-    Config_DrawOptionCycleImpl(&c.debris[v], 139, STRING_NO_YES, 2, y, row, key, 28, 0);
-    if (v == 0) Config_DrawOptionSliderImpl(&c.debris_density[0], 1087, 1088, 7, y, row, key, 0);
-    Config_DrawOptionCycleImpl(&c.backdrop[v], 136, STRING_NO_YES, 2, y, row, key, 31, 0);
-    Config_DrawOptionCycleImpl(&c.stardensity[v], 129, 130, 3, y, row, key, 32, 0);
-    Config_DrawOptionSliderImpl(&c.lod[v], 152, 153, 20, y, row, key, 0);
-    Config_DrawOptionSliderImpl(&c.yard_lod[v], 1191, 1192, 20, y, row, key, 0);
-    Config_DrawOptionCycleImpl(&c.textureres[v], 144, 145, 3, y, row, key, 34, r);
-    Config_DrawOptionCycleImpl(&c.explosion_res[v], 1142, 145, 3, y, row, key, 35, r);
-    Config_DrawOptionCycleImpl(&c.locallights[v], 140, 290, 3, y, row, key, 36, 0);
-    Config_DrawOptionCycleImpl(&c.diffuse[v], 142, STRING_NO_YES, 2, y, row, key, 37, 0);
+    Config_DrawOptionSliderImpl(&c.brightness[v], STRING_BRIGHTNESS, STRING_BRIGHTNESS + 1, 8, y, row, key, r);
+    Config_DrawOptionCycleImpl(&c.debris[v], STRING_DEBRIS, STRING_NO_YES, 2, y, row, key, 28, 0);
+    if (v == 0)
+        Config_DrawOptionSliderImpl(&c.debris_density[0], STRING_DEBRIS_DENSITY, STRING_DEBRIS_DENSITY + 1, 7, y, row,
+                                    key, 0);
+    Config_DrawOptionCycleImpl(&c.backdrop[v], STRING_BACKDROP, STRING_NO_YES, 2, y, row, key, 31, 0);
+    Config_DrawOptionCycleImpl(&c.stardensity[v], STRING_STAR_DENSITY, STRING_STAR_DENSITIES, 3, y, row, key, 32, 0);
+    Config_DrawOptionSliderImpl(&c.lod[v], STRING_DETAIL, STRING_DETAIL + 1, 20, y, row, key, 0);
+    Config_DrawOptionSliderImpl(&c.yard_lod[v], STRING_YARD_DETAIL, STRING_YARD_DETAIL + 1, 20, y, row, key, 0);
+    Config_DrawOptionCycleImpl(&c.textureres[v], STRING_TEXTURES, STRING_RESOLUTIONS_LOW_HIGH, 3, y, row, key, 34, r);
+    Config_DrawOptionCycleImpl(&c.explosion_res[v], STRING_EXPLOSIONS, STRING_RESOLUTIONS_LOW_HIGH, 3, y, row, key, 35,
+                               r);
+    Config_DrawOptionCycleImpl(&c.locallights[v], STRING_LOCAL_LIGHTS, STRING_LIGHT_CHOICES, 3, y, row, key, 36, 0);
+    Config_DrawOptionCycleImpl(&c.diffuse[v], STRING_DIFFUSE, STRING_NO_YES, 2, y, row, key, 37, 0);
 }
 
 // ---- Hardware and software rows ----------------------------------------------------------------
@@ -216,15 +214,15 @@ struct VideoCycleRow {
 #define PAIR(field) (uint32_t) offsetof(GameConfig, field)
 
 static const VideoCycleRow k_hardware_rows[] = {
-    {PAIR(hardware_mipmap), 1082, 1084, 3, 24, 1},
-    {PAIR(palettized_textures), 1083, 137, 2, 25, 1},
-    {PAIR(bilinear), 668, 137, 2, 26, 1},
-    {PAIR(hit_effects), 769, 137, 2, 27, 0},
-    {PAIR(particle_effects), 1144, 137, 2, 28, 0},
-    {PAIR(trails), 1143, 137, 2, 29, 0},
-    {PAIR(engine_glow), 770, 137, 2, 31, 0},
-    {PAIR(lensflare), 771, 137, 2, 32, 0},
-    {PAIR(hud_color), 992, 993, FRONTEND_INDEXED_COLORS, 33, 0},
+    {PAIR(hardware_mipmap), STRING_HARDWARE_MIPMAP, STRING_MIPMAP_CHOICES, 3, 24, 1},
+    {PAIR(palettized_textures), STRING_PALETTIZED, STRING_NO_YES, 2, 25, 1},
+    {PAIR(bilinear), STRING_BILINEAR, STRING_NO_YES, 2, 26, 1},
+    {PAIR(hit_effects), STRING_HIT_EFFECTS, STRING_NO_YES, 2, 27, 0},
+    {PAIR(particle_effects), STRING_PARTICLES, STRING_NO_YES, 2, 28, 0},
+    {PAIR(trails), STRING_TRAILS, STRING_NO_YES, 2, 29, 0},
+    {PAIR(engine_glow), STRING_ENGINE_GLOW, STRING_NO_YES, 2, 31, 0},
+    {PAIR(lensflare), STRING_LENS_FLARE, STRING_NO_YES, 2, 32, 0},
+    {PAIR(hud_color), STRING_HUD_COLOUR, STRING_HUD_COLOURS, FRONTEND_INDEXED_COLORS, 33, 0},
 };
 
 static uint8_t *field(uint32_t offset, int32_t v) { return (uint8_t *)&g_gameConfig + offset + v; }
@@ -237,7 +235,7 @@ static void hud_preview(int32_t v, int32_t next_row_y)
     const int32_t index = colour < FRONTEND_INDEXED_COLORS ? colour : FRONTEND_INDEXED_COLORS - 1;
     FrontendRect source;
     if (!FrontImage_GetResourceRect("hud", &source)) return;
-    const int32_t value_width = FrontendText_MeasureWidth(FrontendString_Get(993 + index), ENTRY_SIZE);
+    const int32_t value_width = FrontendText_MeasureWidth(FrontendString_Get(STRING_HUD_COLOURS + index), ENTRY_SIZE);
     int32_t x = 320 + value_width;
     if (x < HUD_PREVIEW_MIN_X) x = HUD_PREVIEW_MIN_X;
     const int32_t h = source.y1 - source.y0 + 1, w = source.x1 - source.x0 + 1;
@@ -261,9 +259,9 @@ void Config_DrawSoftwareVideoAdvancedRows(int32_t v, int32_t *y, int32_t *row, u
 {
     v = v ? 1 : 0;
     GameConfig &c = g_gameConfig;
-    Config_DrawOptionSliderImpl(&c.mipmap[v], 148, 149, 20, y, row, key, 0);
+    Config_DrawOptionSliderImpl(&c.mipmap[v], STRING_MIPMAP, STRING_MIPMAP + 1, 20, y, row, key, 0);
     const int selected = *row == g_menuCursorRow;
-    draw_label(141, *y, selected ? g_colorGreen : g_colorLightBlue);
+    draw_label(STRING_SPECULAR, *y, selected ? g_colorGreen : g_colorLightBlue);
     int32_t action = side_key_action(key, selected);
     action |=
         FrontendButton_DrawMenuButton(g_configMenuCenterX + 10, *y, FrontendString_Get(STRING_NO_YES + c.specular[v]),
@@ -401,11 +399,12 @@ static void video_title(int32_t string, int32_t y) { Config_DrawScreenTitle(stri
 int32_t Config_VideoOptionsMenu(void)
 {
     uint8_t key = Config_BeginScreenKey(4);
-    Config_DrawScreenTitle(742, 178, MENU_SIZE, MENU_SIZE);
+    Config_DrawScreenTitle(STRING_VIDEO_TITLE, 178, MENU_SIZE, MENU_SIZE);
     int32_t y = 203, row = 0;
     static const int32_t k_leave[3][2] = {
         {DATAPAD_SCREEN_MODERN_VIDEO, 0}, {DATAPAD_SCREEN_SP_VIDEO, 0}, {DATAPAD_SCREEN_MP_VIDEO, 0}};
-    const char *texts[3] = {"Velmora Video Options", FrontendString_Get(749), FrontendString_Get(750)};
+    const char *texts[3] = {"Velmora Video Options", FrontendString_Get(STRING_VIDEO_FIRST),
+                            FrontendString_Get(STRING_VIDEO_SECOND)};
     int32_t chosen = -1;
     for (int32_t i = 0; i < 3; i++)
         if (Config_DrawActionRow(texts[i], MENU_SIZE, MENU_STEP, &y, &row, &key, 20 + i, 0) && chosen < 0) chosen = i;
@@ -423,18 +422,19 @@ static int32_t main_video_screen(int32_t v)
     if (!confirm_answered(screen, VIDEO_GROUP_MAIN, v)) return 0;
     const int32_t main_rows = v ? 13 : 14;
     uint8_t key = Config_BeginScreenKey(main_rows + 4);
-    video_title(v ? 750 : 749, v ? 50 : 40);
+    video_title(v ? STRING_VIDEO_SECOND : STRING_VIDEO_FIRST, v ? 50 : 40);
     int32_t y = v ? 70 : 60, row = 0;
     Config_DrawVideoOptionRows(v, &y, &row, &key);
     const int hardware = g_gameConfig.use_3d_hardware[v] != 0;
-    const int32_t advanced_text = v ? (hardware ? 755 : 756) : (hardware ? 753 : 754);
+    const int32_t advanced_text = v ? (hardware ? STRING_ADVANCED_SECOND_HARDWARE : STRING_ADVANCED_SECOND_SOFTWARE)
+                                    : (hardware ? STRING_ADVANCED_FIRST_HARDWARE : STRING_ADVANCED_FIRST_SOFTWARE);
     if (Config_DrawActionRow(FrontendString_Get(advanced_text), ENTRY_SIZE, ROW_STEP, &y, &row, &key, 20, 0)) {
         const int32_t next = v ? (hardware ? DATAPAD_SCREEN_MP_HARDWARE_VIDEO : DATAPAD_SCREEN_MP_SOFTWARE_VIDEO)
                                : (hardware ? DATAPAD_SCREEN_SP_HARDWARE_VIDEO : DATAPAD_SCREEN_SP_SOFTWARE_VIDEO);
         go_to(next, 0);
         return 0;
     }
-    copy_and_restore_rows(screen, v ? 762 : 761, &y, &row, &key);
+    copy_and_restore_rows(screen, v ? STRING_COPY_TO_FIRST : STRING_COPY_TO_SECOND, &y, &row, &key);
     if (Config_DrawBackRow(ENTRY_SIZE, ROW_STEP, &y, &row, &key, 23)) go_to(DATAPAD_SCREEN_VIDEO_MENU, 1);
     return 0;
 }
@@ -448,10 +448,10 @@ static int32_t hardware_video_screen(int32_t v)
     const int32_t screen = v ? DATAPAD_SCREEN_MP_HARDWARE_VIDEO : DATAPAD_SCREEN_SP_HARDWARE_VIDEO;
     if (!confirm_answered(screen, VIDEO_GROUP_HARDWARE, v)) return 0;
     uint8_t key = Config_BeginScreenKey(12);
-    video_title(v ? 755 : 753, 100);
+    video_title(v ? STRING_ADVANCED_SECOND_HARDWARE : STRING_ADVANCED_FIRST_HARDWARE, 100);
     int32_t y = 120, row = 0;
     Config_DrawHardwareVideoAdvancedRows(v, &y, &row, &key);
-    copy_and_restore_rows(screen, v ? 762 : 761, &y, &row, &key);
+    copy_and_restore_rows(screen, v ? STRING_COPY_TO_FIRST : STRING_COPY_TO_SECOND, &y, &row, &key);
     if (Config_DrawBackRow(ENTRY_SIZE, ROW_STEP, &y, &row, &key, 23))
         go_to(v ? DATAPAD_SCREEN_MP_VIDEO : DATAPAD_SCREEN_SP_VIDEO, v ? 13 : 14);
     return 0;
@@ -465,12 +465,12 @@ int32_t Config_SinglePlayerSoftwareVideoScreen(void)
     const int32_t screen = DATAPAD_SCREEN_SP_SOFTWARE_VIDEO;
     if (!confirm_answered(screen, VIDEO_GROUP_SOFTWARE, 0)) return 0;
     uint8_t key = Config_BeginScreenKey(5);
-    video_title(754, 170);
+    video_title(STRING_ADVANCED_FIRST_SOFTWARE, 170);
     int32_t y = 190, row = 0;
     GameConfig &c = g_gameConfig;
-    Config_DrawOptionSliderImpl(&c.mipmap[0], 148, 149, 20, &y, &row, &key, 0);
-    Config_DrawOptionCycleImpl(&c.specular[0], 141, STRING_NO_YES, 2, &y, &row, &key, 25, 0);
-    copy_and_restore_rows(screen, 761, &y, &row, &key);
+    Config_DrawOptionSliderImpl(&c.mipmap[0], STRING_MIPMAP, STRING_MIPMAP + 1, 20, &y, &row, &key, 0);
+    Config_DrawOptionCycleImpl(&c.specular[0], STRING_SPECULAR, STRING_NO_YES, 2, &y, &row, &key, 25, 0);
+    copy_and_restore_rows(screen, STRING_COPY_TO_SECOND, &y, &row, &key);
     if (Config_DrawBackRow(ENTRY_SIZE, ROW_STEP, &y, &row, &key, 23)) go_to(DATAPAD_SCREEN_SP_VIDEO, 14);
     return 0;
 }
@@ -478,7 +478,7 @@ int32_t Config_SinglePlayerSoftwareVideoScreen(void)
 int32_t Config_MultiplayerSoftwareVideoScreen(void)
 {
     uint8_t key = Config_BeginScreenKey(3);
-    video_title(756, 170);
+    video_title(STRING_ADVANCED_SECOND_SOFTWARE, 170);
     int32_t y = 190, row = 0;
     Config_DrawSoftwareVideoAdvancedRows(1, &y, &row, &key);
     if (Config_DrawBackRow(ENTRY_SIZE, ROW_STEP, &y, &row, &key, 23)) go_to(DATAPAD_SCREEN_MP_VIDEO, 13);

@@ -455,3 +455,54 @@
     X(STRING_PRESET_QUESTION, 1158, 3) /* the dialog's lines */                  \
     X(STRING_PRESET_YES, 417, 1)                                                 \
     X(STRING_PRESET_NO, 418, 1)
+
+// The datapad's video screens: titles, row labels, a cycling row's value words (+ the value), a
+// slider's two ends (its label's next two) and the copy and restore dialogs.
+#define VIDEO_OPTIONS_STRINGS(X)                                   \
+    X(STRING_YES, 410, 1)                                          \
+    X(STRING_NO, 20, 1)                                            \
+    X(STRING_RESET, 760, 1)                                        \
+    X(STRING_OFF_ON, 764, 2)                                       \
+    X(STRING_NO_YES, 137, 2)                                       \
+    X(STRING_FIRST_RESOLUTION, 123, DISPLAY_DRIVER_RESOLUTIONS)    \
+    X(COPY_TEXTS, 766, 3)    /* the dialog's lines */              \
+    X(RESTORE_TEXTS, 552, 3) /* the dialog's lines */              \
+    X(STRING_DRIVER, 763, 1)                                       \
+    X(STRING_3D_HARDWARE, 667, 1)                                  \
+    X(STRING_RESOLUTION, 122, 1)                                   \
+    X(STRING_BRIGHTNESS, 156, 3) /* the label and its ends */      \
+    X(STRING_DEBRIS, 139, 1)                                       \
+    X(STRING_DEBRIS_DENSITY, 1087, 3) /* the label and its ends */ \
+    X(STRING_BACKDROP, 136, 1)                                     \
+    X(STRING_STAR_DENSITY, 129, 1)                                 \
+    X(STRING_STAR_DENSITIES, 130, 3)                               \
+    X(STRING_DETAIL, 152, 3)       /* the label and its ends */    \
+    X(STRING_YARD_DETAIL, 1191, 3) /* the label and its ends */    \
+    X(STRING_TEXTURES, 144, 1)                                     \
+    X(STRING_RESOLUTIONS_LOW_HIGH, 145, 3)                         \
+    X(STRING_EXPLOSIONS, 1142, 1)                                  \
+    X(STRING_LOCAL_LIGHTS, 140, 1)                                 \
+    X(STRING_LIGHT_CHOICES, 290, 3)                                \
+    X(STRING_DIFFUSE, 142, 1)                                      \
+    X(STRING_HARDWARE_MIPMAP, 1082, 1)                             \
+    X(STRING_MIPMAP_CHOICES, 1084, 3)                              \
+    X(STRING_PALETTIZED, 1083, 1)                                  \
+    X(STRING_BILINEAR, 668, 1)                                     \
+    X(STRING_HIT_EFFECTS, 769, 1)                                  \
+    X(STRING_PARTICLES, 1144, 1)                                   \
+    X(STRING_TRAILS, 1143, 1)                                      \
+    X(STRING_ENGINE_GLOW, 770, 1)                                  \
+    X(STRING_LENS_FLARE, 771, 1)                                   \
+    X(STRING_HUD_COLOUR, 992, 1)                                   \
+    X(STRING_HUD_COLOURS, 993, FRONTEND_INDEXED_COLORS)            \
+    X(STRING_MIPMAP, 148, 3) /* the label and its ends */          \
+    X(STRING_SPECULAR, 141, 1)                                     \
+    X(STRING_VIDEO_TITLE, 742, 1)                                  \
+    X(STRING_VIDEO_FIRST, 749, 1)                                  \
+    X(STRING_VIDEO_SECOND, 750, 1)                                 \
+    X(STRING_ADVANCED_FIRST_HARDWARE, 753, 1)                      \
+    X(STRING_ADVANCED_FIRST_SOFTWARE, 754, 1)                      \
+    X(STRING_ADVANCED_SECOND_HARDWARE, 755, 1)                     \
+    X(STRING_ADVANCED_SECOND_SOFTWARE, 756, 1)                     \
+    X(STRING_COPY_TO_SECOND, 761, 1)                               \
+    X(STRING_COPY_TO_FIRST, 762, 1)

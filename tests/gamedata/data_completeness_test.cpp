@@ -23,6 +23,8 @@
 #include "classic_render/engine_glow.h"
 #include "classic_render/render_scene_model.h"
 #include "flight/fe_disk_io.h"
+#include "frontend/frontend_color.h"
+#include "frontend/frontend_display.h"
 #include "frontend/frontend_image.h"
 #include "gamedata/linez.h"
 #include "gamedata/model/model_def.h"
@@ -514,6 +516,7 @@ const struct {
     {"flight/film.cpp", {FILM_STRINGS(ROOM_STRING_ROW)}},
     {"options/game_config.cpp", {GAME_CONFIG_STRINGS(ROOM_STRING_ROW)}},
     {"options/options_screens.cpp", {OPTIONS_SCREENS_STRINGS(ROOM_STRING_ROW)}},
+    {"options/video_options.cpp", {VIDEO_OPTIONS_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 
