@@ -31,6 +31,7 @@
 #include "options/modern_video_options.h"
 #include "options/pilot_profiles_screen.h"
 #include "rooms/mission_briefing.h"
+#include "rooms/room_strings.h"
 
 int32_t g_pendingMenuScreen;
 int32_t g_menuCursorRow;
@@ -48,16 +49,11 @@ uint32_t g_menuKeyRepeatTime;
 
 enum {
     SESSION_SINGLE_PLAYER = 2,
-    STRING_TITLE = 740,
-    STRING_YES = 410,
-    STRING_NO = 20,
-    EXIT_TEXT_HOST = 448,
-    EXIT_TEXT_CLIENT = 445,
-    EXIT_TEXT_SINGLE = 524,
     MENU_SIZE = 20,
     MENU_STEP = 25,
     DATAPAD_FADE_FRAMES = 20,
 };
+enum { OPTIONS_DATAPAD_STRINGS(ROOM_STRING_NAME) };
 
 static const char *const BACKGROUND = "backconfig";
 
@@ -301,9 +297,17 @@ struct MainMenuEntry {
 enum { MAIN_PILOTS_ROW = 8, MAIN_CLOSE_ROW = 9, MAIN_EXIT_ROW = 10 };
 
 static const MainMenuEntry k_main_menu[DATAPAD_MAIN_ROWS] = {
-    {741, nullptr, 20, 1},        {745, nullptr, 28, 1}, {742, nullptr, 21, 1},       {743, nullptr, 22, 1},
-    {744, nullptr, 23, 1},        {746, nullptr, 29, 0}, {747, nullptr, 26, 0},       {661, nullptr, 27, 0},
-    {0, "Pilot Profiles", 30, 1}, {759, nullptr, 24, 1}, {0, "Exit The Game", 25, 1},
+    {STRING_MENU_GENERAL, nullptr, 20, 1},
+    {STRING_MENU_PERFORMANCE, nullptr, 28, 1},
+    {STRING_MENU_VIDEO, nullptr, 21, 1},
+    {STRING_MENU_SOUND, nullptr, 22, 1},
+    {STRING_MENU_CONTROLS, nullptr, 23, 1},
+    {STRING_MENU_NETWORK, nullptr, 29, 0},
+    {STRING_MENU_CREDITS, nullptr, 26, 0},
+    {STRING_MENU_FILMS, nullptr, 27, 0},
+    {0, "Pilot Profiles", 30, 1},
+    {STRING_MENU_CLOSE, nullptr, 24, 1},
+    {0, "Exit The Game", 25, 1},
 };
 
 static void choose_main_entry(int32_t entry)
@@ -346,10 +350,10 @@ static void choose_main_entry(int32_t entry)
 
 static void open_exit_confirmation(void)
 {
-    int32_t x = EXIT_TEXT_SINGLE;
+    int32_t x = EXIT_QUESTION_SINGLE;
     if (g_frontendSinglePlayerFlight && g_frontendMissionSessionMode != SESSION_SINGLE_PLAYER)
-        x = Net_IsHost() ? EXIT_TEXT_HOST : EXIT_TEXT_CLIENT;
-    if (FrontendDialog_BeginConfirmDialog(FrontendString_Get(x - 2), FrontendString_Get(x - 1), FrontendString_Get(x),
+        x = Net_IsHost() ? EXIT_QUESTION_HOST : EXIT_QUESTION_CLIENT;
+    if (FrontendDialog_BeginConfirmDialog(FrontendString_Get(x), FrontendString_Get(x + 1), FrontendString_Get(x + 2),
                                           FrontendString_Get(STRING_YES), FrontendString_Get(STRING_NO)))
         g_configExitConfirmPending = 1;
 }

@@ -506,3 +506,21 @@
     X(STRING_ADVANCED_SECOND_SOFTWARE, 756, 1)                     \
     X(STRING_COPY_TO_SECOND, 761, 1)                               \
     X(STRING_COPY_TO_FIRST, 762, 1)
+
+// The datapad's main menu: its title, entries, and the three wordings of the exit question.
+#define OPTIONS_DATAPAD_STRINGS(X)                           \
+    X(STRING_TITLE, 740, 1)                                  \
+    X(STRING_YES, 410, 1)                                    \
+    X(STRING_NO, 20, 1)                                      \
+    X(EXIT_QUESTION_HOST, 446, 3)   /* the dialog's lines */ \
+    X(EXIT_QUESTION_CLIENT, 443, 3) /* the dialog's lines */ \
+    X(EXIT_QUESTION_SINGLE, 522, 3) /* the dialog's lines */ \
+    X(STRING_MENU_GENERAL, 741, 1)                           \
+    X(STRING_MENU_PERFORMANCE, 745, 1)                       \
+    X(STRING_MENU_VIDEO, 742, 1)                             \
+    X(STRING_MENU_SOUND, 743, 1)                             \
+    X(STRING_MENU_CONTROLS, 744, 1)                          \
+    X(STRING_MENU_NETWORK, 746, 1)                           \
+    X(STRING_MENU_CREDITS, 747, 1)                           \
+    X(STRING_MENU_FILMS, 661, 1)                             \
+    X(STRING_MENU_CLOSE, 759, 1)

@@ -517,6 +517,7 @@ const struct {
     {"options/game_config.cpp", {GAME_CONFIG_STRINGS(ROOM_STRING_ROW)}},
     {"options/options_screens.cpp", {OPTIONS_SCREENS_STRINGS(ROOM_STRING_ROW)}},
     {"options/video_options.cpp", {VIDEO_OPTIONS_STRINGS(ROOM_STRING_ROW)}},
+    {"options/options_datapad.cpp", {OPTIONS_DATAPAD_STRINGS(ROOM_STRING_ROW)}},
 };
 #undef ROOM_STRING_ROW
 
