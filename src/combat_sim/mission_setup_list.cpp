@@ -16,6 +16,7 @@
 #include "host/runtime/memory.h"
 #include "platform/kelvo.h"
 #include "rooms/frontend_mission.h"
+#include "rooms/room_strings.h"
 
 MissionListEntry *g_missionList;
 int32_t g_missionCount;
@@ -23,21 +24,13 @@ int32_t g_selectedMissionListIndex;
 
 enum {
     LIST_LINE_BYTES = 256,
-    COMPLETED_IDS = 255,  // the ids whose completion the pilot record keeps
-    STRING_LIST_MISSING_1 = 586,
-    STRING_LIST_MISSING_2 = 587,
-    STRING_LIST_MISSING_3 = 588,
-    STRING_RETRY = 410,
-    STRING_CANCEL = 20,
-    STRING_NEW_SKIRMISH = 866,
-    STRING_NEW_SKIRMISH_SECTION = 694,
-    STRING_SAVED_SKIRMISH_SECTION = 867,
-    STRING_MELEE_SKIRMISH_SECTION = 1188,
+    COMPLETED_IDS = 255,      // the ids whose completion the pilot record keeps
     DESC_BLOCK_LONG = 4096,   // formats 17 and 18
     DESC_BLOCK_SHORT = 1024,  // format 12
     HIGHLIGHT_START = 6,
     HIGHLIGHT_END = 1,
 };
+enum { MISSION_SETUP_LIST_STRINGS(ROOM_STRING_NAME) };
 
 const char *MissionSetup_GetMissionTitle(int32_t index)
 {

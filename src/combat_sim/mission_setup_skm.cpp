@@ -23,6 +23,7 @@
 #include "rooms/frontend_mission.h"
 #include "rooms/frontend_mission_list.h"
 #include "rooms/frontend_sidebar.h"
+#include "rooms/room_strings.h"
 
 int32_t g_missionSetupPendingRandomSeed;
 int32_t g_skirmishFileRandomSeed;
@@ -35,12 +36,10 @@ enum {
     SKM_SETTINGS = 5,
     CRAFT_OPTIONS = 12,
     CRAFT_OPTIONS_ANY = 255,  // with choice kind 1: any craft of the ship list
-    STRING_FIRST_TEAM_NAME = 840,
-    STRING_SAVE_TITLE = 88,
-    STRING_OVERWRITE = 1013,
     SAVE_NAME_FIELD = 2,
     SAVE_NAME_FONT = 10,
 };
+enum { MISSION_SETUP_SKM_STRINGS(ROOM_STRING_NAME) };
 
 // A skirmish file as read, before any of it reaches the set-up.
 struct SkmContents {

@@ -524,3 +524,21 @@
     X(STRING_MENU_CREDITS, 747, 1)                           \
     X(STRING_MENU_FILMS, 661, 1)                             \
     X(STRING_MENU_CLOSE, 759, 1)
+
+// A skirmish file's team names (+ the team, eight) and the save dialog.
+#define MISSION_SETUP_SKM_STRINGS(X)                   \
+    X(STRING_FIRST_TEAM_NAME, 840, 8) /* + the team */ \
+    X(STRING_SAVE_TITLE, 88, 1)                        \
+    X(STRING_OVERWRITE, 1013, 1)
+
+// The set-up room's mission list: the missing-list question and the list's sections.
+#define MISSION_SETUP_LIST_STRINGS(X)        \
+    X(STRING_LIST_MISSING_1, 586, 1)         \
+    X(STRING_LIST_MISSING_2, 587, 1)         \
+    X(STRING_LIST_MISSING_3, 588, 1)         \
+    X(STRING_RETRY, 410, 1)                  \
+    X(STRING_CANCEL, 20, 1)                  \
+    X(STRING_NEW_SKIRMISH, 866, 1)           \
+    X(STRING_NEW_SKIRMISH_SECTION, 694, 1)   \
+    X(STRING_SAVED_SKIRMISH_SECTION, 867, 1) \
+    X(STRING_MELEE_SKIRMISH_SECTION, 1188, 1)

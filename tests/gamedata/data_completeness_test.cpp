@@ -513,6 +513,8 @@ const struct {
     {"combat_sim/mission_setup_settings.cpp", {MISSION_SETUP_SETTINGS_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/mission_setup_lobby.cpp", {MISSION_SETUP_LOBBY_STRINGS(ROOM_STRING_ROW)}},
     {"combat_sim/skirmish.cpp", {SKIRMISH_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_skm.cpp", {MISSION_SETUP_SKM_STRINGS(ROOM_STRING_ROW)}},
+    {"combat_sim/mission_setup_list.cpp", {MISSION_SETUP_LIST_STRINGS(ROOM_STRING_ROW)}},
     {"flight/film.cpp", {FILM_STRINGS(ROOM_STRING_ROW)}},
     {"options/game_config.cpp", {GAME_CONFIG_STRINGS(ROOM_STRING_ROW)}},
     {"options/options_screens.cpp", {OPTIONS_SCREENS_STRINGS(ROOM_STRING_ROW)}},
