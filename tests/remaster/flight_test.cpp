@@ -1246,6 +1246,66 @@ TEST_F(SkyStarsGpu, HalfTheTargetWidthHalvesThePixelSizes)
     EXPECT_FLOAT_EQ(stars->vertex_block.render_width, 64.0f);
 }
 
+// The draw leaves out the cells that cannot show: under turned cameras and star rotations (one
+// looking along a cube edge, one into a corner) the picture is the same, value for value, as the
+// whole grid's draw, with a fraction of its vertices.
+TEST_F(SkyStarsGpu, TheDrawLeavesOutOnlyCellsThatCannotShow)
+{
+    const float r = sqrtf(0.5f), t = 1.0f / sqrtf(3.0f);
+    struct Case {
+        const char *name;
+        float yaw, pitch;
+        float rotation[9];
+    } cases[] = {
+        {"turned camera", 0.6f, -0.3f, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {"along a cube edge", 0.0f, 0.0f, {r, 0, -r, 0, 1, 0, r, 0, r}},
+        {"into a corner", 2.2f, 0.9f, {r, -r, 0, t * r, t * r, -2 * t * r, t, t, t}},
+        {"looking down", 1.0f, -1.5f, {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+    };
+    const QorRemasterSkyStarSettings settings = {1.0f, 1.0f, 0.9f, 24.0f, 1.5f, 1.0f, 1.0f, 0.4f, 31};
+    const KelvoSceneDesc desc = {128, 96, KELVO_TEXTURE_FORMAT_RGBA16F, 1, 1, 0, 0.0f, 0.0244140625f};
+    scene = KelvoScene_Create(&desc);
+    ASSERT_NE(scene, nullptr);
+    stars = QorRemasterSkyStars_Create();
+    ASSERT_NE(stars, nullptr);
+    KelvoScene_SetClearColor(scene, 0, 0, 0, 1);
+    KelvoScene_SetPassHook(
+        scene, 3,
+        [](KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t w, int32_t h, void *user) {
+            QorRemasterSkyStars_Draw(cb, pass, w, h, (QorRemasterSkyStars *)user);
+        },
+        stars);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QorSnapshotCamera c = TurnedCamera();
+        TurnedRows(k.yaw, k.pitch, c.rows);
+        QorRemasterFlightView view;
+        ASSERT_EQ(QorRemasterFlight_BuildView(&c, 128, 96, &view), 1);
+        std::vector<float> pictures[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            ASSERT_EQ(KelvoScene_Begin(scene, &view.camera), 1);
+            ASSERT_EQ(QorRemasterSkyStars_Prepare(stars, scene, k.rotation, &settings), 1);
+            if (!whole) {
+                EXPECT_GT(stars->drawn_vertices, 0u);
+                EXPECT_LT(stars->drawn_vertices, stars->vertex_count / 2) << "most of the sky is out of view";
+            } else {
+                stars->run_count = 1, stars->run_first[0] = 0, stars->run_vertices[0] = stars->vertex_count;
+            }
+            KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+            ASSERT_EQ(KelvoScene_Render(scene, cb), 1) << cb->failure;
+            ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+            pictures[whole] = ReadHalfPixels(KelvoScene_SceneRt(scene));
+        }
+        int bright = 0;
+        for (size_t i = 0; i < pictures[1].size(); i += 4) bright += pictures[1][i] > 0.02f;
+        EXPECT_GT(bright, 20) << "stars show";
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differ, 0u) << "values that differ from the whole grid's draw";
+    }
+}
+
 TEST_F(SkyStarsGpu, TheStarsDrawBehindTheSceneIntoItsColour)
 {
     Make(0);

@@ -37,11 +37,109 @@ void QorRemasterSkyStars_Destroy(QorRemasterSkyStars *stars)
     free(stars);
 }
 
+// The point of a cube face at face coordinates (px, py), as the vertex shader's face_direction.
+static void face_point(uint32_t face, float px, float py, float d[3])
+{
+    switch (face) {
+        case 0:
+            d[0] = 1.0f, d[1] = py, d[2] = -px;
+            break;
+        case 1:
+            d[0] = -1.0f, d[1] = py, d[2] = px;
+            break;
+        case 2:
+            d[0] = px, d[1] = 1.0f, d[2] = -py;
+            break;
+        case 3:
+            d[0] = px, d[1] = -1.0f, d[2] = py;
+            break;
+        case 4:
+            d[0] = px, d[1] = py, d[2] = 1.0f;
+            break;
+        default:
+            d[0] = -px, d[1] = py, d[2] = -1.0f;
+            break;
+    }
+}
+
+enum { STAR_PLANES = 5 };
+
+// Where a direction lies against the view's planes: w > 0 and the four sides, widened by the
+// largest star's reach. Each value is linear in the direction, so a cell (the cone over its four
+// corners) whose corners all lie outside one plane holds no star that can touch the view.
+static void plane_values(const float m[16], const float margin[2], const float d[3], float out[STAR_PLANES])
+{
+    const float x = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+    const float y = m[4] * d[0] + m[5] * d[1] + m[6] * d[2];
+    const float w = m[12] * d[0] + m[13] * d[1] + m[14] * d[2];
+    out[0] = w;
+    out[1] = margin[0] * w - x;
+    out[2] = margin[0] * w + x;
+    out[3] = margin[1] * w - y;
+    out[4] = margin[1] * w + y;
+}
+
+static int outside(const float a[STAR_PLANES], const float b[STAR_PLANES], const float c[STAR_PLANES],
+                   const float d[STAR_PLANES])
+{
+    if (a[0] <= 0.0f && b[0] <= 0.0f && c[0] <= 0.0f && d[0] <= 0.0f) return 1;
+    for (int k = 1; k < STAR_PLANES; ++k)
+        if (a[k] < 0.0f && b[k] < 0.0f && c[k] < 0.0f && d[k] < 0.0f) return 1;
+    return 0;
+}
+
+static void add_run(QorRemasterSkyStars *stars, uint32_t first, uint32_t count)
+{
+    stars->drawn_vertices += count;
+    uint32_t n = stars->run_count;
+    if (n && stars->run_first[n - 1] + stars->run_vertices[n - 1] == first) {
+        stars->run_vertices[n - 1] += count;
+        return;
+    }
+    stars->run_first[n] = first;
+    stars->run_vertices[n] = count;
+    stars->run_count = n + 1;
+}
+
+// For each row of each face, the cells from the first to the last that can show.
+static void find_runs(QorRemasterSkyStars *stars, uint32_t grid)
+{
+    const QorRemasterSkyStarsVertexBlock *v = &stars->vertex_block;
+    stars->run_count = stars->drawn_vertices = 0;
+    // The largest quad the vertex shader makes, in pixels, and two more for rounding.
+    const float flare = v->flare > 0.0f ? v->flare : 0.0f;
+    const float scale = fabsf(v->pixel_scale);
+    const float reach = 2.0f * fabsf(v->core_px) + 3.0f * scale + 8.0f * flare * scale + 2.0f;
+    const float margin[2] = {1.001f + 2.0f * reach / v->render_width, 1.001f + 2.0f * reach / v->render_height};
+    const float step = 2.0f / (float)grid;
+    float top[257][STAR_PLANES], bottom[257][STAR_PLANES];
+    for (uint32_t face = 0; face < 6; ++face) {
+        for (uint32_t y = 0; y < grid; ++y) {
+            const float y0 = (float)y * step - 1.0f, y1 = (float)(y + 1) * step - 1.0f;
+            float d[3];
+            for (uint32_t x = 0; x <= grid; ++x) {
+                const float px = (float)x * step - 1.0f;
+                face_point(face, px, y0, d), plane_values(v->view_proj, margin, d, top[x]);
+                face_point(face, px, y1, d), plane_values(v->view_proj, margin, d, bottom[x]);
+            }
+            uint32_t first = grid, last = 0;
+            for (uint32_t x = 0; x < grid; ++x) {
+                if (outside(top[x], top[x + 1], bottom[x], bottom[x + 1])) continue;
+                if (first == grid) first = x;
+                last = x;
+            }
+            if (first == grid) continue;
+            const uint32_t cell = face * grid * grid + y * grid + first;
+            add_run(stars, 6u * cell, 6u * (last - first + 1));
+        }
+    }
+}
+
 int QorRemasterSkyStars_Prepare(QorRemasterSkyStars *stars, const KelvoScene *scene, const float rotation[9],
                                 const QorRemasterSkyStarSettings *settings)
 {
     if (!stars || !scene || !settings) return 0;
-    stars->vertex_count = 0;
+    stars->vertex_count = stars->run_count = stars->drawn_vertices = 0;
     if (!(settings->grid >= 1.0f)) return 0;
     const float *vp = KelvoScene_JitteredViewProj(scene);
     int32_t rw = 0, rh = 0, tw = 0, th = 0;
@@ -79,6 +177,7 @@ int QorRemasterSkyStars_Prepare(QorRemasterSkyStars *stars, const KelvoScene *sc
     v->one = 1.0f;
     stars->fragment_block = {settings->core_px * share, settings->pixel_scale * share, settings->feather * share, 0.0f};
     stars->vertex_count = 36u * (uint32_t)grid * (uint32_t)grid;
+    find_runs(stars, (uint32_t)grid);
     return 1;
 }
 
@@ -107,7 +206,7 @@ static int ensure_pipeline(QorRemasterSkyStars *stars, KelvoRenderPass *pass, in
 void QorRemasterSkyStars_Draw(KelvoCommandBuffer *command_buffer, KelvoRenderPass *pass, int32_t, int32_t,
                               QorRemasterSkyStars *stars)
 {
-    if (!stars || !pass || stars->vertex_count == 0) return;
+    if (!stars || !pass || stars->vertex_count == 0 || stars->run_count == 0) return;
     int32_t samples = Kelvo_RenderPassGetSampleCount(pass);
     if (samples < 1) samples = 1;
     if (!ensure_pipeline(stars, pass, samples)) {
@@ -117,5 +216,5 @@ void QorRemasterSkyStars_Draw(KelvoCommandBuffer *command_buffer, KelvoRenderPas
     Kelvo_BindGraphicsPipeline(pass, stars->pipeline);
     Kelvo_BindUniformData(pass, 0, 0, &stars->vertex_block, sizeof stars->vertex_block);
     Kelvo_BindUniformData(pass, 1, 0, &stars->fragment_block, sizeof stars->fragment_block);
-    Kelvo_Draw(pass, stars->vertex_count, 0);
+    for (uint32_t i = 0; i < stars->run_count; ++i) Kelvo_Draw(pass, stars->run_vertices[i], stars->run_first[i]);
 }

@@ -32,13 +32,21 @@ struct QorRemasterSkyStarsFragmentBlock {
 };
 static_assert(sizeof(QorRemasterSkyStarsFragmentBlock) == 16, "star fragment block");
 
+// At most one run of cells for each row of each face.
+enum { QOR_SKY_STAR_RUNS = 6 * 256 };
+
 struct QorRemasterSkyStars {
     KelvoShader *vertex, *fragment;
     KelvoGraphicsPipeline *pipeline;
     int32_t pipeline_samples;
     QorRemasterSkyStarsVertexBlock vertex_block;
     QorRemasterSkyStarsFragmentBlock fragment_block;
-    uint32_t vertex_count;  // 0: nothing to draw
+    uint32_t vertex_count;  // the whole grid's vertices; 0: nothing to draw
+    // The runs of vertices whose cells can show in this frame's view, in grid order. The cells
+    // left out would fold outside the view in the vertex shader; skipping them saves the vertex
+    // work of the whole sky (most of it unseen) and draws the same picture.
+    uint32_t run_count, drawn_vertices;
+    uint32_t run_first[QOR_SKY_STAR_RUNS], run_vertices[QOR_SKY_STAR_RUNS];
 };
 
 // Null with "starfield: GPU resource creation failed" logged.
