@@ -418,8 +418,8 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClas
            cost_walk.rasterizer_cpu[1] / cost_walk.presented[1] * 1e3);
     // The classic frame itself became cheaper (the DirectDraw emulation uploads a frame composed
     // 1:1 into its render target instead of drawing it): about 41 ms where it took about 64, so
-    // the HD frame weighs more classic frames than its own cost says (about 130 ms over the whole
-    // window, about 3 of them).
+    // the HD frame weighs more classic frames than its own cost says: about 120 ms over the whole
+    // window since the star field draws only the cells in view, 2.8 to 3 of them.
     if (!chosen) {
         EXPECT_LE(hd, 3.5 * classic) << "the HD frame against the classic frame";
     }
