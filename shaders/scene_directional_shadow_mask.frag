@@ -13,6 +13,6 @@ void main()
 {
     Material m = material_of(v_material, v_primitive);
     float alpha = m.base_color.a;
-    if (texture_present(m.transforms[0])) alpha *= texture(u_base_color, texture_uv(m.transforms[0], v_uv)).a;
+    if (texture_present(m.transforms[0])) alpha *= material_texture(u_base_color, m.transforms[0], v_uv).a;
     if (alpha < m.params.z) discard;
 }

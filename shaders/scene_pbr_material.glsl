@@ -39,4 +39,13 @@ Material material_of(uvec3 material, uint primitive)
 }
 
 bool texture_present(vec4 transform) { return transform.z > 0.0 || transform.w > 0.0; }
-vec2 texture_uv(vec4 transform, vec2 uv) { return transform.xy + uv * transform.zw; }
+// A material's texture is one rectangle of its channel's atlas, while the model's texture
+// coordinates repeat past 0..1 as its own textures did (a hangar floor tiles one texture many
+// times). The coordinate is wrapped into the rectangle, whose padding holds the wrapped edges for
+// the filter; the gradients are those of the unwrapped coordinate, so a tile's seam keeps the
+// mip level of its neighbours.
+vec4 material_texture(sampler2D atlas, vec4 transform, vec2 uv)
+{
+    return textureGrad(atlas, transform.xy + fract(uv) * transform.zw, dFdx(uv) * transform.zw,
+                       dFdy(uv) * transform.zw);
+}

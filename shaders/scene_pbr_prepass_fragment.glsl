@@ -32,7 +32,7 @@ void main()
 #ifdef PBR_ALPHA_TEST
     Material m = material_of(v_material, v_primitive);
     float alpha = m.base_color.a;
-    if (texture_present(m.transforms[0])) alpha *= texture(u_base_color, texture_uv(m.transforms[0], v_uv)).a;
+    if (texture_present(m.transforms[0])) alpha *= material_texture(u_base_color, m.transforms[0], v_uv).a;
 #ifdef PBR_STAMP
     if (alpha < 0.01) discard;
 #else

@@ -185,7 +185,7 @@ void main()
     if (v_visible < 0.5) discard;
     Material m = material_of(v_material, v_primitive);
     vec4 base = m.base_color;
-    if (texture_present(m.transforms[0])) base *= texture(u_base_color, texture_uv(m.transforms[0], v_uv));
+    if (texture_present(m.transforms[0])) base *= material_texture(u_base_color, m.transforms[0], v_uv);
 #ifdef PBR_MASK
     if (base.a < m.params.z) discard;
 #endif
@@ -193,12 +193,12 @@ void main()
     if ((m.flags.x & MATERIAL_NORMAL_MAP) != 0u) {
         vec3 t = normalize(v_tangent.xyz - n * dot(n, v_tangent.xyz));
         vec3 b = cross(n, t) * (v_tangent.w < 0.0 ? -1.0 : 1.0);
-        vec3 tangent_normal = texture(u_normal_map, texture_uv(m.transforms[1], v_uv)).xyz * 2.0 - 1.0;
+        vec3 tangent_normal = material_texture(u_normal_map, m.transforms[1], v_uv).xyz * 2.0 - 1.0;
         n = normalize(mat3(t, b, n) * tangent_normal);
     }
     float metallic = m.params.x, roughness = m.params.y;
     if ((m.flags.x & MATERIAL_MR_MAP) != 0u) {
-        vec4 mr = texture(u_metallic_roughness, texture_uv(m.transforms[2], v_uv));
+        vec4 mr = material_texture(u_metallic_roughness, m.transforms[2], v_uv);
         roughness *= mr.g;
         metallic *= mr.b;
     }
@@ -234,7 +234,7 @@ void main()
 
     vec3 emissive = m.emissive.rgb * m.emissive.w;
     if ((m.flags.x & MATERIAL_EMISSIVE_MAP) != 0u) {
-        vec4 e = texture(u_emissive, texture_uv(m.transforms[3], v_uv));
+        vec4 e = material_texture(u_emissive, m.transforms[3], v_uv);
         emissive *= (m.flags.x & MATERIAL_LEGACY_EMISSIVE) != 0u ? e.rgb * e.a : e.rgb;
     }
     color += emissive * v_emissive_strength;
