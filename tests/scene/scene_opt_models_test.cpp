@@ -13,6 +13,7 @@
 
 #include "assets/opt.h"
 #include "assets/opt_model.h"
+#include "formats/opt_writer.h"
 #include "scene/scene_mesh.h"
 #include "scene_fixture.h"
 #include "scene_mesh_fixture.h"
@@ -48,6 +49,10 @@ class SceneOptModels : public scene_test::SceneRender {
     {
         const std::vector<uint8_t> bytes = ReadFile(dir.Join(std::string("data/FLIGHTMODELS/") + name + ".OPT"));
         ASSERT_FALSE(bytes.empty());
+        DrawBytes(bytes, name, px, w, h);
+    }
+    void DrawBytes(const std::vector<uint8_t> &bytes, const char *name, std::vector<uint8_t> *px, int *w, int *h)
+    {
         KelvoFlightModel model;
         KelvoOptBuildError error;
         const KelvoOptBuildOptions options = {40.0f, 1.0f, 1, nullptr, 0};
@@ -150,8 +155,10 @@ Chroma ChromaOf(const double sum[3])
 
 // The classic view colours a face from its texture's authored shade table (table 8); the
 // remastered view must show those colours, not a washed-out lighter table. Each model's first
-// texture, the hull's, covers most of the craft: the drawn silhouette's mean chroma follows the
-// texels' mean colour in that table (a washed-out table draws them all but white).
+// texture, the hull's, covers most of the craft: the drawn silhouette's mean chroma leans the way
+// of the texels' mean colour in that table, at least half as far from grey (a washed-out table
+// draws them all but white). It may lean further: the faces that face the camera show the parts
+// of the repeating texture their coordinates cover, such as a marking band, not its mean.
 TEST_F(SceneOptModels, TheDemoCraftInHdShowTheirTexturesColours)
 {
     velmora_test::TempDir dir;
@@ -179,15 +186,81 @@ TEST_F(SceneOptModels, TheDemoCraftInHdShowTheirTexturesColours)
         for (size_t i = 0; i < px.size(); i += 4)
             for (int c = 0; c < 3; ++c) drawn[c] += px[i + c];
         const Chroma got = ChromaOf(drawn);
-        double off = 0, tint = 0;
+        double along = 0, tint = 0, drawn_tint = 0;
         for (int c = 0; c < 3; ++c) {
-            off += (got.c[c] - want.c[c]) * (got.c[c] - want.c[c]);
+            along += (got.c[c] - 1.0 / 3) * (want.c[c] - 1.0 / 3);
             tint += (want.c[c] - 1.0 / 3) * (want.c[c] - 1.0 / 3);
+            drawn_tint += (got.c[c] - 1.0 / 3) * (got.c[c] - 1.0 / 3);
         }
         ASSERT_GT(sqrt(tint), 0.03) << "the hull texture has a hue to look for";
-        EXPECT_LT(sqrt(off), 0.5 * sqrt(tint)) << "drawn " << got.c[0] << " " << got.c[1] << " " << got.c[2]
-                                               << ", texture " << want.c[0] << " " << want.c[1] << " " << want.c[2];
+        const std::string colours = "drawn " + std::to_string(got.c[0]) + " " + std::to_string(got.c[1]) + " " +
+                                    std::to_string(got.c[2]) + ", texture " + std::to_string(want.c[0]) + " " +
+                                    std::to_string(want.c[1]) + " " + std::to_string(want.c[2]);
+        EXPECT_GT(along / tint, 0.5) << "as far from grey as the texture's hue: " << colours;
+        EXPECT_GT(along / sqrt(tint * drawn_tint), 0.9) << "the texture's hue: " << colours;
     }
+}
+
+// One square facing the camera whose texture coordinates run 0 to 4 across it and 0 to 1 up, as a
+// hangar floor tiles its texture: the texture's left half red, its right half blue.
+std::vector<uint8_t> TiledSquare(void)
+{
+    formats::OptWriter w;
+    w.version = 5;
+    enum { SIDE = 32 };
+    std::vector<uint8_t> pixels(SIDE * SIDE);
+    for (int i = 0; i < SIDE * SIDE; ++i) pixels[i] = (uint8_t)(i % SIDE < SIDE / 2 ? 10 : 200);
+    std::vector<uint16_t> palette(4096);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = (uint16_t)(i % 256 < 128 ? 0xF800 : 0x001F);
+    w.roots.push_back(formats::OptAddTextureWithPixels(w, "Tex1", 1, SIDE, SIDE, pixels, palette));
+    const float half = 400;
+    const int mesh = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+    formats::OptAddChild(
+        w, mesh, formats::OptAddMeshVertices(w, {-half, -half, 0, half, -half, 0, half, half, 0, -half, half, 0}));
+    formats::OptAddChild(w, mesh, formats::OptAddVertexNormals(w, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}));
+    formats::OptAddChild(w, mesh, formats::OptAddTextureCoordinates(w, {0, 0, 4, 0, 4, 1, 0, 1}));
+    OptMeshDescriptor d = {};
+    d.mesh_type = 1;
+    d.span[0] = d.span[1] = 2 * half;
+    d.bounds_min[0] = d.bounds_min[1] = -half;
+    d.bounds_max[0] = d.bounds_max[1] = half;
+    formats::OptAddChild(w, mesh, formats::OptAddMeshDescriptor(w, d));
+    const int lods = formats::OptAddFaceGrouping(w, {1.0f / 30000, 0.0f});
+    for (int level = 0; level < 2; ++level) {
+        const int faces = formats::OptAddGroup(w, OPT_NODE_GROUP, "");
+        formats::OptAddChild(w, faces, formats::OptAddReference(w, "Tex1"));
+        // Both windings, so one of them faces the camera whichever way the faces are culled.
+        formats::OptAddChild(w, faces,
+                             formats::OptAddFaceDataWithNormals(w, 4, {0, 1, 2, 3, 3, 2, 1, 0}, {0, 0, 1, 0, 0, -1}));
+        formats::OptAddChild(w, lods, faces);
+    }
+    formats::OptAddChild(w, mesh, lods);
+    w.roots.push_back(mesh);
+    return formats::OptWrite(w);
+}
+
+// A model's texture coordinates past 0..1 repeat its texture, as they do where the classic view
+// draws it: across the square the red and blue halves alternate four times, where a coordinate
+// held at the texture's edge would show one red band and blue beyond it.
+TEST_F(SceneOptModels, TextureCoordinatesPastTheTextureRepeatIt)
+{
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_NO_FATAL_FAILURE(DrawBytes(TiledSquare(), "TILED", &px, &w, &h));
+    int red = 0, blue = 0, bands = 0, last = -1;
+    const int y = h / 2;
+    for (int x = 0; x < w; ++x) {
+        const uint8_t *p = &px[((size_t)y * w + x) * 4];
+        // The light falls on the square from the side, so its colours are dim but pure.
+        const int kind = p[0] >= 4 && p[0] > 2 * p[2] ? 0 : p[2] >= 4 && p[2] > 2 * p[0] ? 1 : -1;
+        if (kind < 0) continue;
+        red += kind == 0, blue += kind == 1;
+        bands += kind != last;
+        last = kind;
+    }
+    EXPECT_GT(red + blue, w / 3) << "the square fills much of the view's width";
+    EXPECT_GE(bands, 7) << "red " << red << " blue " << blue;
+    EXPECT_GT(red, (red + blue) / 3) << "blue " << blue;
 }
 
 }  // namespace
