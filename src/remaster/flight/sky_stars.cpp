@@ -112,16 +112,21 @@ static void find_runs(QorRemasterSkyStars *stars, uint32_t grid)
     const float reach = 2.0f * fabsf(v->core_px) + 3.0f * scale + 8.0f * flare * scale + 2.0f;
     const float margin[2] = {1.001f + 2.0f * reach / v->render_width, 1.001f + 2.0f * reach / v->render_height};
     const float step = 2.0f / (float)grid;
-    float top[257][STAR_PLANES], bottom[257][STAR_PLANES];
+    // The plane values along one edge between rows of cells: each edge serves the row above and
+    // the row below it.
+    float edges[2][257][STAR_PLANES];
+    auto edge = [&](uint32_t face, uint32_t y, float(*out)[STAR_PLANES]) {
+        float d[3];
+        for (uint32_t x = 0; x <= grid; ++x) {
+            face_point(face, (float)x * step - 1.0f, (float)y * step - 1.0f, d);
+            plane_values(v->view_proj, margin, d, out[x]);
+        }
+    };
     for (uint32_t face = 0; face < 6; ++face) {
+        edge(face, 0, edges[0]);
         for (uint32_t y = 0; y < grid; ++y) {
-            const float y0 = (float)y * step - 1.0f, y1 = (float)(y + 1) * step - 1.0f;
-            float d[3];
-            for (uint32_t x = 0; x <= grid; ++x) {
-                const float px = (float)x * step - 1.0f;
-                face_point(face, px, y0, d), plane_values(v->view_proj, margin, d, top[x]);
-                face_point(face, px, y1, d), plane_values(v->view_proj, margin, d, bottom[x]);
-            }
+            float(*top)[STAR_PLANES] = edges[y & 1], (*bottom)[STAR_PLANES] = edges[(y + 1) & 1];
+            edge(face, y + 1, bottom);
             uint32_t first = grid, last = 0;
             for (uint32_t x = 0; x < grid; ++x) {
                 if (outside(top[x], top[x + 1], bottom[x], bottom[x + 1])) continue;
