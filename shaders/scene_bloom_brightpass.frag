@@ -1,6 +1,6 @@
 #version 450
-// Bloom's bright pass: four bilinear taps around the level texel's footprint in the source, kept
-// only above the threshold with a soft knee.
+// Bloom's bright pass: the box of the 2x2 source texels under each level texel, kept only above the
+// threshold with a soft knee.
 layout(location = 0) in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 layout(set = 2, binding = 0) uniform sampler2D u_source;
@@ -10,13 +10,10 @@ layout(set = 3, binding = 0, std140) uniform Bright {
 
 void main()
 {
-    // The level is half the source: each level texel covers two source texels per axis.
-    vec2 texel = u.params.zw;
-    vec2 centre = gl_FragCoord.xy * 2.0 * texel;
-    vec3 c = 0.25 * (texture(u_source, centre + texel * vec2(-0.5, -0.5)).rgb +
-                     texture(u_source, centre + texel * vec2(0.5, -0.5)).rgb +
-                     texture(u_source, centre + texel * vec2(-0.5, 0.5)).rgb +
-                     texture(u_source, centre + texel * vec2(0.5, 0.5)).rgb);
+    // The level is half the source: each level texel covers two source texels per axis, and one
+    // bilinear tap at the corner they share weighs each of the four a quarter (the box of four taps
+    // on their centres, at a quarter of a software rasterizer's cost).
+    vec3 c = texture(u_source, gl_FragCoord.xy * 2.0 * u.params.zw).rgb;
     c = max(c, vec3(0.0));
     float threshold = u.params.x, knee = u.params.y;
     float brightness = max(c.r, max(c.g, c.b));

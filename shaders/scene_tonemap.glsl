@@ -4,7 +4,9 @@
 //
 // Built with TONEMAP_FIXED, the operator (TONEMAP_OP: 0 ACES, 1 AgX base, 2 AgX punchy), the bloom
 // kernel (TONEMAP_BLOOM_TAPS: 1 or 4) and the display encoding (TONEMAP_ENCODE: 0 or 1) are fixed
-// when the shader is compiled, and the uniform's copies of them are not read. A software
+// when the shader is compiled, and the uniform's copies of them are not read. TONEMAP_SCENE_TEXEL 1
+// reads the scene by one texel fetch, for a draw whose pixels are the scene's texels (a viewport
+// of its size at the target's corner); the filter there reads the same texel. A software
 // rasterizer runs both sides of every branch on a uniform, so the unfixed shader pays for every
 // operator and kernel on each pixel; the fixed ones draw the same pixels for their settings.
 layout(location = 0) in vec2 v_uv;
@@ -92,7 +94,11 @@ vec4 scene_texel;
 
 vec3 hdr_input()
 {
+#if defined(TONEMAP_FIXED) && TONEMAP_SCENE_TEXEL == 1
+    scene_texel = texelFetch(u_scene, ivec2(gl_FragCoord.xy), 0);
+#else
     scene_texel = texture(u_scene, v_uv);
+#endif
     vec3 c = max(scene_texel.rgb, vec3(0.0)) * u.scale;
     return c + bloom_at(v_uv) * u.bloom_intensity;
 }

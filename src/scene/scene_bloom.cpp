@@ -36,10 +36,14 @@ void KelvoSceneBloom_Destroy(KelvoSceneBloom *bloom)
     Kelvo_DestroyGraphicsPipeline(bloom->bright);
     Kelvo_DestroyGraphicsPipeline(bloom->down);
     Kelvo_DestroyGraphicsPipeline(bloom->up);
+    Kelvo_DestroyGraphicsPipeline(bloom->down_halved);
+    Kelvo_DestroyGraphicsPipeline(bloom->up_halved);
     Kelvo_DestroyShader(bloom->vertex);
     Kelvo_DestroyShader(bloom->bright_fragment);
     Kelvo_DestroyShader(bloom->down_fragment);
     Kelvo_DestroyShader(bloom->up_fragment);
+    Kelvo_DestroyShader(bloom->down_halved_fragment);
+    Kelvo_DestroyShader(bloom->up_halved_fragment);
     Kelvo_DestroySampler(bloom->sampler);
     free(bloom);
 }
@@ -88,6 +92,14 @@ KelvoSceneBloom *KelvoSceneBloom_Create(int32_t width, int32_t height)
         Kelvo_LogError(channel, "bloom pipeline creation failed");
         return fail(bloom);
     }
+    // The fewer-tap forms are only a saving: without them the general ones draw the same.
+    KelvoShaderDesc halved[2] = {{"scene_bloom_downsample_halved.frag", 1, 1, 1, 0},
+                                 {"scene_bloom_upsample_halved.frag", 1, 1, 1, 0}};
+    bloom->down_halved_fragment = Kelvo_CreateShader(&halved[0]);
+    bloom->up_halved_fragment = Kelvo_CreateShader(&halved[1]);
+    if (bloom->down_halved_fragment)
+        bloom->down_halved = fullscreen_pipeline(bloom->vertex, bloom->down_halved_fragment, 0);
+    if (bloom->up_halved_fragment) bloom->up_halved = fullscreen_pipeline(bloom->vertex, bloom->up_halved_fragment, 1);
     KelvoSamplerDesc sampler = {};
     sampler.min_filter = sampler.mag_filter = 1;
     sampler.max_lod = 1000.0f;
@@ -139,6 +151,16 @@ static KelvoRect whole(const KelvoSceneBloom *bloom, int n)
     return {0, 0, bloom->level_width[n], bloom->level_height[n]};
 }
 
+// The pipeline between levels n - 1 and n: the fewer-tap form when level n - 1 is exactly twice
+// level n on both axes and that form was made, else the general one.
+static KelvoGraphicsPipeline *resampling(const KelvoSceneBloom *bloom, int n, KelvoGraphicsPipeline *general,
+                                         KelvoGraphicsPipeline *halved)
+{
+    const int exact = bloom->level_width[n - 1] == 2 * bloom->level_width[n] &&
+                      bloom->level_height[n - 1] == 2 * bloom->level_height[n];
+    return exact && halved ? halved : general;
+}
+
 int KelvoSceneBloom_Apply(KelvoSceneBloom *bloom, KelvoCommandBuffer *cb, KelvoTexture *source, int32_t source_width,
                           int32_t source_height, int32_t valid_height)
 {
@@ -153,14 +175,14 @@ int KelvoSceneBloom_Apply(KelvoSceneBloom *bloom, KelvoCommandBuffer *cb, KelvoT
     for (int n = 1; ok && n < KELVO_SCENE_BLOOM_LEVELS; ++n) {
         float down[4] = {1.0f / (float)bloom->level_width[n - 1], 1.0f / (float)bloom->level_height[n - 1], 0.0f, 0.0f};
         snprintf(label, sizeof label, "Bloom down %d->%d", n - 1, n);
-        ok = pass(cb, bloom->down, bloom->levels[n], whole(bloom, n), bloom->levels[n - 1], bloom->sampler, down, 0,
-                  label);
+        ok = pass(cb, resampling(bloom, n, bloom->down, bloom->down_halved), bloom->levels[n], whole(bloom, n),
+                  bloom->levels[n - 1], bloom->sampler, down, 0, label);
     }
     for (int n = KELVO_SCENE_BLOOM_LEVELS - 1; ok && n >= 1; --n) {
         float up[4] = {1.0f / (float)bloom->level_width[n - 1], 1.0f / (float)bloom->level_height[n - 1], 1.0f, 0.0f};
         snprintf(label, sizeof label, "Bloom up %d->%d", n, n - 1);
-        ok = pass(cb, bloom->up, bloom->levels[n - 1], whole(bloom, n - 1), bloom->levels[n], bloom->sampler, up, 1,
-                  label);
+        ok = pass(cb, resampling(bloom, n, bloom->up, bloom->up_halved), bloom->levels[n - 1], whole(bloom, n - 1),
+                  bloom->levels[n], bloom->sampler, up, 1, label);
     }
     Kelvo_GpuDebugPop(cb);
     return ok;

@@ -17,6 +17,11 @@ struct KelvoSceneBloom {
     int32_t width, height;  // of the source
     KelvoShader *vertex, *bright_fragment, *down_fragment, *up_fragment;
     KelvoGraphicsPipeline *bright, *down, *up;
+    // The same resampling for a pair of levels exactly twice and half each other on both axes,
+    // from fewer taps (the shaders' "halved" builds); null when not made, and the general
+    // pipelines draw those pairs too.
+    KelvoShader *down_halved_fragment, *up_halved_fragment;
+    KelvoGraphicsPipeline *down_halved, *up_halved;
     KelvoSampler *sampler;
     KelvoTexture *levels[KELVO_SCENE_BLOOM_LEVELS];
     int32_t level_width[KELVO_SCENE_BLOOM_LEVELS], level_height[KELVO_SCENE_BLOOM_LEVELS];

@@ -154,20 +154,21 @@ void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int3
     if (chain) chain->scene_coverage = on ? 1 : 0;
 }
 
-// The pipeline of the shader fixed to the settings and the mode, made on first use; null when it
-// cannot be made.
-static KelvoGraphicsPipeline *fixed_pipeline(KelvoScenePresentChain *chain, int hdr, float mode)
+// The pipeline of the shader fixed to the settings, the mode and the scene read (`texel`: one texel
+// a pixel), made on first use; null when it cannot be made.
+static KelvoGraphicsPipeline *fixed_pipeline(KelvoScenePresentChain *chain, int hdr, float mode, int texel)
 {
     const int op = settings.op ? 1 + settings.agx_look : 0, taps = settings.bloom_kernel ? 4 : 1;
     const int encode = !hdr && mode > 0.5f;
-    const int index = hdr ? KELVO_PRESENT_FIXED_SDR + op * 2 + (taps == 4) : (op * 2 + (taps == 4)) * 2 + encode;
+    const int index = hdr ? KELVO_PRESENT_FIXED_SDR + (op * 2 + (taps == 4)) * 2 + texel
+                          : ((op * 2 + (taps == 4)) * 2 + encode) * 2 + texel;
     if (chain->fixed_tried[index]) return chain->fixed[index];
     chain->fixed_tried[index] = 1;
     char stem[64];
     if (hdr)
-        snprintf(stem, sizeof stem, "scene_tonemap_hdr_o%d_b%d.frag", op, taps);
+        snprintf(stem, sizeof stem, "scene_tonemap_hdr_o%d_b%d_r%d.frag", op, taps, texel);
     else
-        snprintf(stem, sizeof stem, "scene_tonemap_o%d_b%d_e%d.frag", op, taps, encode);
+        snprintf(stem, sizeof stem, "scene_tonemap_o%d_b%d_e%d_r%d.frag", op, taps, encode, texel);
     chain->fixed_fragment[index] = KelvoSceneInternal_CompileShader(stem, 1, 2, 1, 0);
     chain->fixed[index] = tonemap_pipeline(chain->vertex, chain->fixed_fragment[index], chain->format);
     return chain->fixed[index];
@@ -180,7 +181,10 @@ void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass 
     if (!chain || !pass || !scene_texture || !sampler) return;
     int hdr_on = Kelvo_OutputHdrEnabled();
     const int hdr = hdr_on ? chain->hdr != nullptr : chain->sdr == nullptr;
-    KelvoGraphicsPipeline *pipeline = chain->unfixed_only ? nullptr : fixed_pipeline(chain, hdr, mode);
+    // Drawn over a viewport of the scene's own size at the target's corner, each pixel is one
+    // scene texel: a fetch reads what the filter would, at a software rasterizer's lower cost.
+    const int texel = Kelvo_TextureGetWidth(scene_texture) == width && Kelvo_TextureGetHeight(scene_texture) == height;
+    KelvoGraphicsPipeline *pipeline = chain->unfixed_only ? nullptr : fixed_pipeline(chain, hdr, mode, texel);
     if (!pipeline) pipeline = hdr ? chain->hdr : chain->sdr;
     Kelvo_BindGraphicsPipeline(pass, pipeline);
     Kelvo_BindTextureSampler(pass, 1, 0, scene_texture, sampler);

@@ -33,8 +33,9 @@ struct KelvoScenePresentUniform {
 static_assert(sizeof(KelvoScenePresentUniform) == 80, "present uniform layout");
 
 // The tone-map shaders built for one operator and look (0 ACES, 1 AgX base, 2 AgX punchy), one
-// bloom kernel and, in SDR, one display encoding: 12 SDR and 6 HDR ones, each made on first use.
-enum { KELVO_PRESENT_FIXED_SDR = 12, KELVO_PRESENT_FIXED_HDR = 6 };
+// bloom kernel, in SDR one display encoding, and one read of the scene (filtered, or one texel
+// when the scene is drawn 1:1): 24 SDR and 12 HDR ones, each made on first use.
+enum { KELVO_PRESENT_FIXED_SDR = 24, KELVO_PRESENT_FIXED_HDR = 12 };
 
 struct KelvoScenePresentChain {
     KelvoTextureFormat format;
@@ -85,7 +86,8 @@ void KelvoScenePresentChain_Destroy(KelvoScenePresentChain *chain);
 // else from a scene cleared transparent. Off (at creation): the output is opaque.
 void KelvoScenePresentChain_SetSceneCoverage(KelvoScenePresentChain *chain, int32_t on);
 // Nothing happens without chain, pass, scene texture or sampler. The caller sets viewport and
-// scissor.
+// scissor; a scene texture of width x height is drawn 1:1 over a viewport of that size at the
+// target's corner (the pixel at x, y reads texel x, y).
 void KelvoScenePresentChain_Draw(KelvoScenePresentChain *chain, KelvoRenderPass *pass, KelvoTexture *scene_texture,
                                  KelvoSampler *sampler, KelvoTexture *bloom, float bloom_intensity, int32_t width,
                                  int32_t height, float scale, const float *tint, float mode);

@@ -538,7 +538,7 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
         int said;
     } cases[] = {
         {"graphics card", 0, 0, {}, 1, 0, 0, 4096, 4, 2, 1, 0},
-        {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 2048, 2, 0, 0, 1},
+        {"software, nothing chosen", 1, 0, {}, 0, 0, 0, 1024, 2, 0, 0, 1},
         {"software, all four chosen",
          1,
          QOR_VIDEO_PRESENT_SSAO | QOR_VIDEO_PRESENT_SHADOW | QOR_VIDEO_PRESENT_MSAA |
@@ -559,7 +559,7 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
          1,
          0,
          0,
-         2048,
+         1024,
          2,
          0,
          0,
@@ -572,7 +572,7 @@ TEST_F(RemasterTest, ASoftwareRasterizerStartsAtLowerLevelsTheUserHasNotChosen)
          0,
          0,
          0,
-         2048,
+         1024,
          2,
          0,
          0,

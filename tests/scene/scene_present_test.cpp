@@ -144,6 +144,85 @@ TEST_F(ScenePresent, BloomLevelsAndTheBrightPassViewport)
     Kelvo_CancelCommandBuffer(cb);
 }
 
+// Between levels exactly twice and half each other the chain resamples with fewer taps; what it
+// adds up is the general passes' sum. A source exact on one axis only takes the general passes.
+TEST_F(ScenePresent, TheFewerTapBloomPassesAddWhatTheGeneralOnesAdd)
+{
+    KelvoScenePresent_SetTonemapOp(0);
+    struct Case {
+        int w, h;
+    } cases[] = {{64, 32}, {64, 46}};  // 46: level heights 23, 11, 5, 2, none twice the next
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        std::vector<float> grey((size_t)c.w * c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const uint32_t hash = (uint32_t)(x * 73856093u) ^ (uint32_t)(y * 19349663u);
+                grey[(size_t)y * c.w + x] = (x / 3 + y / 5) % 2 ? 1.5f + (float)(hash % 97) * 0.05f : 0.0f;
+            }
+        KelvoTexture *source = Source(c.w, c.h, grey);
+        KelvoSceneBloom *fewer = KelvoSceneBloom_Create(c.w, c.h), *general = KelvoSceneBloom_Create(c.w, c.h);
+        ASSERT_NE(fewer, nullptr);
+        ASSERT_NE(general, nullptr);
+        ASSERT_NE(fewer->up_halved, nullptr);
+        ASSERT_NE(fewer->down_halved, nullptr);
+        Kelvo_DestroyGraphicsPipeline(general->up_halved);
+        Kelvo_DestroyGraphicsPipeline(general->down_halved);
+        general->up_halved = general->down_halved = nullptr;
+        std::vector<uint8_t> presented[2];
+        KelvoSceneBloom *chains[2] = {fewer, general};
+        for (int k = 0; k < 2; ++k) {
+            KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+            ASSERT_EQ(KelvoSceneBloom_Apply(chains[k], cb, source, c.w, c.h, 0), 1);
+            // The level itself, tone-mapped 1:1 into bytes.
+            presented[k] = Present(KelvoSceneBloom_ColorRt(chains[k]), chains[k]->level_width[0],
+                                   chains[k]->level_height[0], nullptr, 0.0f, cb);
+        }
+        ASSERT_EQ(presented[0].size(), presented[1].size());
+        int differing = 0, lit = 0;
+        for (size_t i = 0; i < presented[0].size(); ++i)
+            differing += presented[0][i] != presented[1][i], lit += (i % 4 != 3 && presented[1][i] > 40);
+        EXPECT_GT(lit, (int)presented[0].size() / 4) << "the glow covers the level";
+        EXPECT_EQ(differing, 0);
+        KelvoSceneBloom_Destroy(fewer);
+        KelvoSceneBloom_Destroy(general);
+    }
+}
+
+// The bright pass keeps what is above the threshold of the mean of the 2x2 source texels under
+// each level texel: a bright texel counts the same wherever it lies in its 2x2 box, and as much as
+// its box filled with a quarter of it. The smallest level (the mean of the whole bright-passed
+// level, written by the last downsample only) shows it.
+TEST_F(ScenePresent, TheBrightPassKeepsTheMeanOfEachTwoByTwoBox)
+{
+    KelvoScenePresent_SetTonemapOp(0);
+    const int w = 16, h = 16;
+    bloom = KelvoSceneBloom_Create(w, h);
+    ASSERT_NE(bloom, nullptr);
+    ASSERT_EQ(bloom->level_width[3], 1);
+    // 16 of the 64 boxes hold 16 in one texel (its place in the box given per source), or 4 in all.
+    auto boxes = [&](int place) {
+        std::vector<float> grey((size_t)w * h, 0.0f);
+        for (int b = 0; b < 64; b += 4) {
+            const int bx = (b % 8) * 2, by = (b / 8) * 2;
+            for (int k = 0; k < 4; ++k)
+                if (place == 4 || place == k) grey[(size_t)(by + k / 2) * w + bx + k % 2] = place == 4 ? 4.0f : 16.0f;
+        }
+        return grey;
+    };
+    std::vector<uint8_t> smallest[5];
+    for (int place = 0; place < 5; ++place) {
+        KelvoTexture *source = Source(w, h, boxes(place));
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        ASSERT_EQ(KelvoSceneBloom_Apply(bloom, cb, source, w, h, 0), 1);
+        smallest[place] = Present(bloom->levels[3], 1, 1, nullptr, 0.0f, cb);
+    }
+    // A box's mean of 4 keeps 3: the whole level's mean is 3 x 16 / 64.
+    const std::vector<uint8_t> expected = Present(Source(1, 1, {0.75f}), 1, 1);
+    EXPECT_GT(expected[0], 60);
+    for (int place = 0; place < 5; ++place) EXPECT_EQ(smallest[place], expected) << "the bright texel at " << place;
+}
+
 TEST_F(ScenePresent, SettingsClampAndLogOnlyOnAChange)
 {
     struct FloatCase {
@@ -289,6 +368,8 @@ TEST_F(ScenePresent, TheShadersFixedToTheSettingsDrawWhatTheUnfixedOneDraws)
     std::vector<float> grey((size_t)w * h);
     for (int i = 0; i < w * h; ++i) grey[(size_t)i] = (float)(i % 37) * 0.11f + (float)(i / 37) * 0.9f;
     KelvoTexture *source = Source(w, h, grey);
+    // Drawn 1:1 the fixed shaders read the scene texel by texel; stretched, through the filter.
+    KelvoTexture *half = Source(w / 2, h / 2, std::vector<float>(grey.begin(), grey.begin() + w * h / 4));
     bloom = KelvoSceneBloom_Create(w, h);
     ASSERT_NE(bloom, nullptr);
     KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
@@ -305,26 +386,28 @@ TEST_F(ScenePresent, TheShadersFixedToTheSettingsDrawWhatTheUnfixedOneDraws)
     for (int op = 0; op < 3; ++op)
         for (int kernel = 0; kernel < 2; ++kernel)
             for (int mode = 0; mode < 2; ++mode)
-                for (int coverage = 0; coverage < 2; ++coverage) {
+                for (int cell = 0; cell < 4; ++cell) {
+                    const int coverage = cell & 1, stretched = cell >> 1;
+                    KelvoTexture *scene = stretched ? half : source;
                     KelvoScenePresent_SetTonemapOp(op ? 1 : 0);
                     KelvoScenePresent_SetAgxLook(op == 2);
                     KelvoScenePresent_SetBloomKernel(kernel);
                     KelvoScenePresentChain_SetSceneCoverage(fixed, coverage);
                     KelvoScenePresentChain_SetSceneCoverage(unfixed, coverage);
                     const std::vector<uint8_t> expected =
-                        Present(source, w, h, glow, 0.8f, nullptr, unfixed, tint, (float)mode);
+                        Present(scene, w, h, glow, 0.8f, nullptr, unfixed, tint, (float)mode);
                     const std::vector<uint8_t> got =
-                        Present(source, w, h, glow, 0.8f, nullptr, fixed, tint, (float)mode);
+                        Present(scene, w, h, glow, 0.8f, nullptr, fixed, tint, (float)mode);
                     ASSERT_EQ(got.size(), expected.size());
                     int differing = 0;
                     for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
-                    EXPECT_EQ(differing, 0)
-                        << "operator " << op << ", kernel " << kernel << ", mode " << mode << ", coverage " << coverage;
+                    EXPECT_EQ(differing, 0) << "operator " << op << ", kernel " << kernel << ", mode " << mode
+                                            << ", coverage " << coverage << (stretched ? ", stretched" : ", 1:1");
                     ++drawn;
                 }
     int made = 0;
     for (KelvoGraphicsPipeline *p : fixed->fixed) made += p != nullptr;
-    EXPECT_EQ(made, drawn / 2) << "each setting drew with its own fixed shader (coverage is not fixed)";
+    EXPECT_EQ(made, drawn / 2) << "each setting and scene read drew with its own fixed shader (coverage is not fixed)";
     for (KelvoGraphicsPipeline *p : unfixed->fixed) EXPECT_EQ(p, nullptr);
     KelvoScenePresentChain_Destroy(fixed);
     KelvoScenePresentChain_Destroy(unfixed);

@@ -259,7 +259,7 @@ static int choose_software_levels(QorModernVideoOptions *video, const QorRemaste
     };
     if (!(mask & QOR_VIDEO_PRESENT_SSAO) && video->ssao_quality != 0) video->ssao_quality = 0, note("SSAO off");
     const int lower_shadows = !(mask & QOR_VIDEO_PRESENT_SHADOW);
-    if (lower_shadows) video->shadow_quality = 0, note("shadows at 2048 with 2 cascades");
+    if (lower_shadows) video->shadow_quality = 0, note("shadows at 1024 with 2 cascades");
     if (!(mask & QOR_VIDEO_PRESENT_MSAA) && video->msaa != 0) video->msaa = 0, note("MSAA off");
     if (!(mask & QOR_VIDEO_PRESENT_MOTION_BLUR_QUALITY) && video->motion_blur_quality != 0)
         video->motion_blur_quality = 0, note("motion blur off");
@@ -275,7 +275,7 @@ static void lower_shadows(void)
 {
     KelvoSceneShadowSettings shadows;
     QorRemasterFlight_GetShadows(&shadows);
-    shadows.atlas_size = 2048;
+    shadows.atlas_size = 1024;
     shadows.cascade_count = 2;
     shadows.filter_quality = 0;
     QorRemasterFlight_SetShadows(&shadows);
