@@ -309,15 +309,16 @@ TEST(DemoFlightControlsProgram, ThrottleKeysMouseAndFireButtonReachTheEscortFlig
 // craft held where it flew at the start, looking ahead, so each span draws the same view. What a
 // frame costs is the whole process's processor time (every thread, the software rasterizer's
 // included) over the span's frames. At the levels a software rasterizer starts with, the HD frame
-// costs about 3 times the classic one on lavapipe (the shipped levels far more): it must stay
-// within 3.5 times, which the shipped SSAO alone would break. The program's own threads and the
-// rasterizer's are printed apart, for the building notes.
+// costs 2.2 to 2.5 times the classic one on lavapipe (the shipped levels far more): it must stay
+// within 3 times, which the shipped SSAO alone would break. The program's own threads and the
+// rasterizer's, and the wall time a presented frame takes, are printed apart for the building
+// notes.
 struct FrameCostWalk {
     velmora_test::WalkSteps steps;
     int flight_frames;
     int held;
     int32_t at[3], look[3];
-    double cpu_from;
+    double cpu_from, wall_from, wall[2];
     velmora_test::ThreadCpuTimes threads_from;
     int presents, present_from;
     double cpu[2], program_cpu[2], rasterizer_cpu[2];
@@ -345,10 +346,12 @@ void FrameCostFlight(KelvoInputState *in)
     const int f = ++w.flight_frames;
     auto start = [&] {
         w.cpu_from = velmora_test::ProcessCpuSeconds(), w.present_from = w.presents;
+        w.wall_from = (double)SDL_GetTicksNS() * 1e-9;
         w.threads_from = velmora_test::ReadThreadCpuTimes();
     };
     auto stop = [&](int k) {
         w.cpu[k] = velmora_test::ProcessCpuSeconds() - w.cpu_from, w.presented[k] = w.presents - w.present_from;
+        w.wall[k] = (double)SDL_GetTicksNS() * 1e-9 - w.wall_from;
         const velmora_test::ThreadCpuTimes now = velmora_test::ReadThreadCpuTimes();
         w.program_cpu[k] = velmora_test::CpuSecondsBetween(w.threads_from.program, now.program);
         w.rasterizer_cpu[k] = velmora_test::CpuSecondsBetween(w.threads_from.rasterizer, now.rasterizer);
@@ -376,7 +379,7 @@ void FrameCostFrame(KelvoInputState *in)
     if (stage == velmora_test::WALK_FRONT_END) velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &cost_walk.steps);
 }
 
-TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClassicFramesOnASoftwareDevice)
+TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeClassicFramesOnASoftwareDevice)
 {
     velmora_test::ProgramWalk run("1280x720x24");
     ASSERT_TRUE(run.ok()) << run.error();
@@ -411,6 +414,8 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClas
         "%.1f ms of processor time, ratio %.2f\n",
         chosen ? video : "software device's levels", v.ssao_quality, v.shadow_quality, v.fsr_upscaling, v.msaa,
         cost_walk.scale.render_width, cost_walk.scale.render_height, hd * 1e3, classic * 1e3, hd / classic);
+    printf("wall time: HD %.1f ms, classic %.1f ms a presented frame\n",
+           cost_walk.wall[0] / cost_walk.presented[0] * 1e3, cost_walk.wall[1] / cost_walk.presented[1] * 1e3);
     printf("program threads: HD %.1f ms, classic %.1f ms; rasterizer: HD %.1f ms, classic %.1f ms\n",
            cost_walk.program_cpu[0] / cost_walk.presented[0] * 1e3,
            cost_walk.program_cpu[1] / cost_walk.presented[1] * 1e3,
@@ -418,10 +423,11 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClas
            cost_walk.rasterizer_cpu[1] / cost_walk.presented[1] * 1e3);
     // The classic frame itself became cheaper (the DirectDraw emulation uploads a frame composed
     // 1:1 into its render target instead of drawing it): about 41 ms where it took about 64, so
-    // the HD frame weighs more classic frames than its own cost says: about 120 ms over the whole
-    // window since the star field draws only the cells in view, 2.8 to 3 of them.
+    // the HD frame weighs more classic frames than its own cost says: about 95 to 100 ms over the
+    // whole window since the star field draws only the cells in view, the shadow atlas is 1024 and
+    // the bloom and the tone map read fewer taps.
     if (!chosen) {
-        EXPECT_LE(hd, 3.5 * classic) << "the HD frame against the classic frame";
+        EXPECT_LE(hd, 3.0 * classic) << "the HD frame against the classic frame";
     }
 }
 
