@@ -1200,6 +1200,17 @@ class SkyStarsGpu : public render_test::Platform {
         stars = QorRemasterSkyStars_Create();
         ASSERT_NE(stars, nullptr);
     }
+    // The stars drawn where the flight draws them, before the opaque meshes, over a black clear.
+    void DrawStarsInTheColourPass()
+    {
+        KelvoScene_SetClearColor(scene, 0, 0, 0, 1);
+        KelvoScene_SetPassHook(
+            scene, 3,
+            [](KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t w, int32_t h, void *user) {
+                QorRemasterSkyStars_Draw(cb, pass, w, h, (QorRemasterSkyStars *)user);
+            },
+            stars);
+    }
     KelvoScene *scene = nullptr;
     QorRemasterSkyStars *stars = nullptr;
 };
@@ -1263,18 +1274,8 @@ TEST_F(SkyStarsGpu, TheDrawLeavesOutOnlyCellsThatCannotShow)
         {"looking down", 1.0f, -1.5f, {0, 0, 1, 1, 0, 0, 0, 1, 0}},
     };
     const QorRemasterSkyStarSettings settings = {1.0f, 1.0f, 0.9f, 24.0f, 1.5f, 1.0f, 1.0f, 0.4f, 31};
-    const KelvoSceneDesc desc = {128, 96, KELVO_TEXTURE_FORMAT_RGBA16F, 1, 1, 0, 0.0f, 0.0244140625f};
-    scene = KelvoScene_Create(&desc);
-    ASSERT_NE(scene, nullptr);
-    stars = QorRemasterSkyStars_Create();
-    ASSERT_NE(stars, nullptr);
-    KelvoScene_SetClearColor(scene, 0, 0, 0, 1);
-    KelvoScene_SetPassHook(
-        scene, 3,
-        [](KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t w, int32_t h, void *user) {
-            QorRemasterSkyStars_Draw(cb, pass, w, h, (QorRemasterSkyStars *)user);
-        },
-        stars);
+    Make(0);
+    DrawStarsInTheColourPass();
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         QorSnapshotCamera c = TurnedCamera();
@@ -1311,13 +1312,7 @@ TEST_F(SkyStarsGpu, TheStarsDrawBehindTheSceneIntoItsColour)
     Make(0);
     const QorRemasterSkyStarSettings settings = {1.0f, 1.0f, 0.35f, 16.0f, 1.2f, 1.0f, 1.0f, 0.25f, 0};
     ASSERT_EQ(QorRemasterSkyStars_Prepare(stars, scene, nullptr, &settings), 1);
-    KelvoScene_SetClearColor(scene, 0, 0, 0, 1);
-    KelvoScene_SetPassHook(
-        scene, 3,
-        [](KelvoCommandBuffer *cb, KelvoRenderPass *pass, int32_t w, int32_t h, void *user) {
-            QorRemasterSkyStars_Draw(cb, pass, w, h, (QorRemasterSkyStars *)user);
-        },
-        stars);
+    DrawStarsInTheColourPass();
     KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
     ASSERT_EQ(KelvoScene_Render(scene, cb), 1) << cb->failure;
     ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
