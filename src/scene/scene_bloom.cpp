@@ -125,13 +125,18 @@ KelvoSceneBloom *KelvoSceneBloom_Create(int32_t width, int32_t height)
     return bloom;
 }
 
-// One pass onto `target` reading `source`; `keep` loads the target's content for adding onto it.
+// How a pass starts on its target: adding onto its content, clearing it (a viewport over part
+// of it leaves the rest black), or neither when the draw writes every texel of it.
+enum { BLOOM_KEEP, BLOOM_CLEAR, BLOOM_OVERWRITE };
+
+// One pass onto `target` reading `source`.
 static int pass(KelvoCommandBuffer *cb, KelvoGraphicsPipeline *pipeline, KelvoTexture *target, KelvoRect viewport,
-                KelvoTexture *source, KelvoSampler *sampler, const float uniform[4], int keep, const char *label)
+                KelvoTexture *source, KelvoSampler *sampler, const float uniform[4], int start, const char *label)
 {
     KelvoRenderPassDesc desc = {};
     desc.color_target = target;
-    desc.color_clear = !keep;
+    desc.color_clear = start == BLOOM_CLEAR;
+    desc.color_discard = start == BLOOM_OVERWRITE;
     desc.viewport = viewport;
     desc.scissor = viewport;
     desc.command_buffer = cb;
@@ -170,19 +175,23 @@ int KelvoSceneBloom_Apply(KelvoSceneBloom *bloom, KelvoCommandBuffer *cb, KelvoT
     bright.h = KelvoSceneBloom_BrightHeight(bloom->level_height[0], source_height, valid_height);
     bloom->bright_viewport_height = bright.h;
     float uniform[4] = {1.0f, 0.3f, 1.0f / (float)source_width, 1.0f / (float)source_height};
-    int ok = pass(cb, bloom->bright, bloom->levels[0], bright, source, bloom->sampler, uniform, 0, "Bloom brightpass");
+    // A software rasterizer pays for a clear by the texel; the passes that write their whole
+    // target without blending need none.
+    const int bright_start = bright.h == bloom->level_height[0] ? BLOOM_OVERWRITE : BLOOM_CLEAR;
+    int ok = pass(cb, bloom->bright, bloom->levels[0], bright, source, bloom->sampler, uniform, bright_start,
+                  "Bloom brightpass");
     char label[32];
     for (int n = 1; ok && n < KELVO_SCENE_BLOOM_LEVELS; ++n) {
         float down[4] = {1.0f / (float)bloom->level_width[n - 1], 1.0f / (float)bloom->level_height[n - 1], 0.0f, 0.0f};
         snprintf(label, sizeof label, "Bloom down %d->%d", n - 1, n);
         ok = pass(cb, resampling(bloom, n, bloom->down, bloom->down_halved), bloom->levels[n], whole(bloom, n),
-                  bloom->levels[n - 1], bloom->sampler, down, 0, label);
+                  bloom->levels[n - 1], bloom->sampler, down, BLOOM_OVERWRITE, label);
     }
     for (int n = KELVO_SCENE_BLOOM_LEVELS - 1; ok && n >= 1; --n) {
         float up[4] = {1.0f / (float)bloom->level_width[n - 1], 1.0f / (float)bloom->level_height[n - 1], 1.0f, 0.0f};
         snprintf(label, sizeof label, "Bloom up %d->%d", n, n - 1);
         ok = pass(cb, resampling(bloom, n, bloom->up, bloom->up_halved), bloom->levels[n - 1], whole(bloom, n - 1),
-                  bloom->levels[n], bloom->sampler, up, 1, label);
+                  bloom->levels[n], bloom->sampler, up, BLOOM_KEEP, label);
     }
     Kelvo_GpuDebugPop(cb);
     return ok;

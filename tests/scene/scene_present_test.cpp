@@ -189,6 +189,42 @@ TEST_F(ScenePresent, TheFewerTapBloomPassesAddWhatTheGeneralOnesAdd)
     }
 }
 
+// A chain's result depends on its source alone, not on what its levels held from the frame before:
+// a bright frame, then a dark one drawn over the whole height and over its upper half only (the
+// rest of the level then black), each against a new chain's run of the same.
+TEST_F(ScenePresent, TheBloomOfAFrameDoesNotKeepTheFrameBefore)
+{
+    KelvoScenePresent_SetTonemapOp(0);
+    const int w = 64, h = 32;
+    std::vector<float> dark((size_t)w * h, 0.0f);
+    for (int x = 0; x < w; x += 9) dark[(size_t)4 * w + x] = 6.0f;  // a few bright texels near the top
+    KelvoTexture *bright_source = Source(w, h, std::vector<float>((size_t)w * h, 8.0f));
+    KelvoTexture *dark_source = Source(w, h, dark);
+    for (int valid : {0, h / 2}) {
+        SCOPED_TRACE("valid height " + std::to_string(valid));
+        KelvoSceneBloom *used = KelvoSceneBloom_Create(w, h), *fresh = KelvoSceneBloom_Create(w, h);
+        ASSERT_NE(used, nullptr);
+        ASSERT_NE(fresh, nullptr);
+        KelvoCommandBuffer *cb = Kelvo_AcquireCommandBuffer();
+        ASSERT_EQ(KelvoSceneBloom_Apply(used, cb, bright_source, w, h, 0), 1);
+        ASSERT_EQ(Kelvo_SubmitCommandBuffer(cb), 1);
+        std::vector<uint8_t> level[2];
+        KelvoSceneBloom *chains[2] = {used, fresh};
+        for (int k = 0; k < 2; ++k) {
+            cb = Kelvo_AcquireCommandBuffer();
+            ASSERT_EQ(KelvoSceneBloom_Apply(chains[k], cb, dark_source, w, h, valid), 1);
+            level[k] = Present(KelvoSceneBloom_ColorRt(chains[k]), chains[k]->level_width[0],
+                               chains[k]->level_height[0], nullptr, 0.0f, cb);
+        }
+        int lit = 0;
+        for (size_t i = 0; i < level[1].size(); ++i) lit += i % 4 != 3 && level[1][i] > 20;
+        EXPECT_GT(lit, 0) << "the dark frame's bright texels glow";
+        EXPECT_EQ(level[0], level[1]);
+        KelvoSceneBloom_Destroy(used);
+        KelvoSceneBloom_Destroy(fresh);
+    }
+}
+
 // The bright pass keeps what is above the threshold of the mean of the 2x2 source texels under
 // each level texel: a bright texel counts the same wherever it lies in its 2x2 box, and as much as
 // its box filled with a quarter of it. The smallest level (the mean of the whole bright-passed
