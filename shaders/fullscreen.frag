@@ -14,6 +14,19 @@ layout(set = 3, binding = 0, std140) uniform Presentation {
     vec4 params;
 } u;
 
+// Built with FULLSCREEN_FIXED, the filter (FULLSCREEN_SHARP 0 or 1) is fixed when the shader is
+// compiled, and SDR content is never decoded (a present to an SDR output, whose gamma is 0). A
+// software rasterizer runs both sides of every branch on a uniform, so the unfixed shader pays on
+// each pixel for both filters and for the decoding's powers; the fixed ones draw the same pixels
+// for their settings.
+#ifdef FULLSCREEN_FIXED
+#define sharp_filter (FULLSCREEN_SHARP == 1)
+#define decode_sdr false
+#else
+#define sharp_filter (u.filter_flag >= 0.5)
+#define decode_sdr (u.sdr_gamma > 0.0 && u.transfer != 1.0)
+#endif
+
 vec3 srgb_encode(vec3 c)
 {
     c = clamp(c, 0.0, 1.0);
@@ -22,7 +35,7 @@ vec3 srgb_encode(vec3 c)
 
 vec4 sample_layer()
 {
-    if (u.filter_flag < 0.5) return texture(u_texture, v_uv);
+    if (!sharp_filter) return texture(u_texture, v_uv);
     vec2 size = vec2(textureSize(u_texture, 0));
     vec2 texel = v_uv * size;
     // Output pixels per texel; below one this is plain bilinear filtering.
@@ -37,7 +50,7 @@ vec4 sample_layer()
 void main()
 {
     vec4 c = sample_layer();
-    if (u.sdr_gamma > 0.0 && u.transfer != 1.0) {
+    if (decode_sdr) {
         vec3 encoded = u.transfer > 1.5 ? srgb_encode(c.rgb) : c.rgb;
         c.rgb = pow(max(encoded, vec3(0.0)), vec3(u.sdr_gamma));
     }

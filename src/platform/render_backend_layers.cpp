@@ -150,7 +150,15 @@ void KelvoRender_CancelTextureLayers(const KelvoTexture *texture)
 
 // ---- Fullscreen pipelines -------------------------------------------------------------------
 
-static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat format, int32_t blend_mode)
+static SDL_GPUShader *layer_fragment_shader(int32_t shader)
+{
+    const KelvoRenderBackendState *r = &g_kelvo.render;
+    return shader == KELVO_LAYER_SHADER_UNFIXED ? r->fullscreen_fragment_shader
+                                                : r->fullscreen_fixed_fragment[shader == KELVO_LAYER_SHADER_SHARP];
+}
+
+static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat format, int32_t blend_mode,
+                                                           int32_t shader)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
     SDL_GPUColorTargetDescription color = {};
@@ -168,7 +176,7 @@ static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat 
     }
     SDL_GPUGraphicsPipelineCreateInfo info = {};
     info.vertex_shader = r->fullscreen_vertex_shader;
-    info.fragment_shader = r->fullscreen_fragment_shader;
+    info.fragment_shader = layer_fragment_shader(shader);
     info.primitive_type = SDL_GPU_PRIMITIVETYPE_TRIANGLELIST;
     info.rasterizer_state.fill_mode = SDL_GPU_FILLMODE_FILL;
     info.rasterizer_state.cull_mode = SDL_GPU_CULLMODE_NONE;
@@ -186,20 +194,22 @@ static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat 
 
 // The cache is kept least recently used first, so that a new pair beyond its capacity replaces
 // the pipeline that has gone longest unused instead of failing the draw.
-SDL_GPUGraphicsPipeline *Kelvo_PipelineForTarget(SDL_GPUTextureFormat format, int32_t blend_mode)
+static SDL_GPUGraphicsPipeline *pipeline_for(SDL_GPUTextureFormat format, int32_t blend_mode, int32_t shader)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
-    if (!r->device || !r->fullscreen_vertex_shader || !r->fullscreen_fragment_shader) return nullptr;
+    if (!r->device || !r->fullscreen_vertex_shader || !layer_fragment_shader(shader)) return nullptr;
     KelvoFullscreenPipelineEntry *cache = r->fullscreen_pipelines;
     int32_t n = r->fullscreen_pipeline_count;
     for (int32_t i = 0; i < n; ++i) {
-        if (cache[i].target_format != (uint32_t)format || cache[i].blend_mode != blend_mode) continue;
+        if (cache[i].target_format != (uint32_t)format || cache[i].blend_mode != blend_mode ||
+            cache[i].shader != shader)
+            continue;
         KelvoFullscreenPipelineEntry hit = cache[i];
         memmove(&cache[i], &cache[i + 1], (size_t)(n - 1 - i) * sizeof *cache);
         cache[n - 1] = hit;
         return hit.pipeline;
     }
-    SDL_GPUGraphicsPipeline *pipeline = create_fullscreen_pipeline(format, blend_mode);
+    SDL_GPUGraphicsPipeline *pipeline = create_fullscreen_pipeline(format, blend_mode, shader);
     if (!pipeline) return nullptr;
     if (n == KELVO_FULLSCREEN_PIPELINES) {
         // SDL keeps a released pipeline alive until the work that uses it has finished.
@@ -207,9 +217,14 @@ SDL_GPUGraphicsPipeline *Kelvo_PipelineForTarget(SDL_GPUTextureFormat format, in
         memmove(&cache[0], &cache[1], (size_t)(n - 1) * sizeof *cache);
         n--;
     }
-    cache[n] = {(uint32_t)format, blend_mode, pipeline};
+    cache[n] = {(uint32_t)format, blend_mode, shader, pipeline};
     r->fullscreen_pipeline_count = n + 1;
     return pipeline;
+}
+
+SDL_GPUGraphicsPipeline *Kelvo_PipelineForTarget(SDL_GPUTextureFormat format, int32_t blend_mode)
+{
+    return pipeline_for(format, blend_mode, KELVO_LAYER_SHADER_UNFIXED);
 }
 
 void KelvoRender_ReleaseFullscreenPipelines(void)
@@ -465,9 +480,23 @@ void KelvoRender_MarkWritten(KelvoTexture *texture, const KelvoRect *rect)
     add_rect(texture->damage, &texture->damage_count, KELVO_TEXTURE_DAMAGE_RECTS, &r);
 }
 
+// The fixed form for the layer's filter when there is one and the output decodes no SDR content
+// (the shader's only other branch); else the unfixed shader.
+static SDL_GPUGraphicsPipeline *layer_pipeline(const DrawTarget *t, const LayerDraw *l)
+{
+    const KelvoRenderBackendState *r = &g_kelvo.render;
+    const int32_t shader = l->filter_flag ? KELVO_LAYER_SHADER_SHARP : KELVO_LAYER_SHADER_PLAIN;
+    const int decodes = t->gamma > 0.0f && l->transfer != 1.0f;
+    if (!r->fullscreen_unfixed_only && !decodes && layer_fragment_shader(shader)) {
+        SDL_GPUGraphicsPipeline *fixed = pipeline_for(t->format, l->blend_mode, shader);
+        if (fixed) return fixed;
+    }
+    return Kelvo_PipelineForTarget(t->format, l->blend_mode);
+}
+
 static int draw_layer(const DrawTarget *t, const LayerDraw *l)
 {
-    SDL_GPUGraphicsPipeline *pipeline = Kelvo_PipelineForTarget(t->format, l->blend_mode);
+    SDL_GPUGraphicsPipeline *pipeline = layer_pipeline(t, l);
     if (!t->command_buffer || !l->texture || !l->sampler || !pipeline) return 0;
     // A destination that maps to nothing (a tiny layer on a small window) draws nothing.
     if (l->destination.w <= 0 || l->destination.h <= 0) return 1;

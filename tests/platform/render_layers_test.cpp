@@ -656,6 +656,64 @@ TEST_F(RenderLayers, LayerMappedToNothingDrawsNothingAndPresentSucceeds)
     Kelvo_DestroyRenderTarget(target);
 }
 
+// A layer is drawn with the presentation shader's form fixed to its filter: the same bytes as the
+// unfixed shader for every filter, encoding, blend, tint and scale, enlarged and shrunk, onto
+// linear and sRGB targets; and the fixed form is the one the draw took.
+TEST_F(RenderLayers, TheShaderFixedToALayersFilterDrawsWhatTheUnfixedOneDraws)
+{
+    ASSERT_NE(g_kelvo.render.fullscreen_fixed_fragment[0], nullptr);
+    ASSERT_NE(g_kelvo.render.fullscreen_fixed_fragment[1], nullptr);
+    std::vector<uint32_t> pixels(5 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32_t)(0x40 + 37 * i % 190) << 24 | (uint32_t)(23 * i % 256) << 16 |
+                    (uint32_t)(91 * i % 256) << 8 | (uint32_t)(140 + 17 * i % 116);
+    const float tint[4] = {0.9f, 0.6f, 1.0f, 0.75f};
+    struct Case {
+        int32_t filter, encoding, raw, blend, tinted;
+        KelvoRect destination;
+    } cases[] = {
+        {2, 0, 0, KELVO_BLEND_ALPHA, 0, {1, 2, 17, 11}},        // sharp, enlarged
+        {2, 2, 0, KELVO_BLEND_PREMULTIPLIED, 1, {0, 0, 4, 2}},  // sharp, shrunk
+        {1, 1, 0, KELVO_BLEND_OPAQUE, 1, {3, 1, 13, 9}},        // nearest texels
+        {0, 0, 1, KELVO_BLEND_ALPHA, 0, {2, 2, 15, 10}},        // plain bilinear, raw
+    };
+    const KelvoTextureFormat formats[] = {KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_FORMAT_RGBA8_SRGB};
+    for (const Case &c : cases)
+        for (KelvoTextureFormat format : formats) {
+            SCOPED_TRACE(testing::Message() << "filter " << c.filter << " encoding " << c.encoding << " blend "
+                                            << c.blend << " format " << format);
+            std::vector<uint8_t> drawn[2];
+            for (int unfixed = 0; unfixed < 2; ++unfixed) {
+                g_kelvo.render.fullscreen_unfixed_only = unfixed;
+                KelvoTexture *target = MakeTarget(20, 14, format);
+                ASSERT_NE(target, nullptr);
+                KelvoPixelLayerDesc d = SolidLayer(pixels.data(), 5, 3, c.destination);
+                d.filter = c.filter;
+                d.raw = c.raw;
+                d.color_encoding = c.encoding;
+                d.blend_mode = c.blend;
+                d.tint_enabled = c.tinted;
+                if (c.tinted) memcpy(d.tint, tint, sizeof tint);
+                d.generation = (uint32_t)(2 + unfixed);
+                const float clear[4] = {0.2f, 0.4f, 0.1f, 0.5f};
+                ASSERT_EQ(Kelvo_ComposePixelLayerToRenderTarget(target, &d, 1, clear), 1) << Kelvo_RenderLastError();
+                drawn[unfixed] = ReadBytes(target);
+                Kelvo_DestroyRenderTarget(target);
+            }
+            g_kelvo.render.fullscreen_unfixed_only = 0;
+            EXPECT_EQ(drawn[0], drawn[1]);
+            // The last pipeline used is the fixed form of the layer's filter.
+            const KelvoFullscreenPipelineEntry &last =
+                g_kelvo.render.fullscreen_pipelines[g_kelvo.render.fullscreen_pipeline_count - 1];
+            EXPECT_EQ(last.shader, KELVO_LAYER_SHADER_UNFIXED);  // the unfixed run came last
+            bool fixed_made = false;
+            for (int i = 0; i < g_kelvo.render.fullscreen_pipeline_count; ++i)
+                fixed_made |= g_kelvo.render.fullscreen_pipelines[i].shader ==
+                              (c.filter == 2 ? KELVO_LAYER_SHADER_SHARP : KELVO_LAYER_SHADER_PLAIN);
+            EXPECT_TRUE(fixed_made);
+        }
+}
+
 TEST_F(RenderLayers, MorePipelinePairsThanTheCacheHoldsStillDraw)
 {
     const KelvoTextureFormat formats[] = {KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_FORMAT_RGBA8_SRGB,

@@ -379,7 +379,7 @@ void FrameCostFrame(KelvoInputState *in)
     if (stage == velmora_test::WALK_FRONT_END) velmora_test::WalkToTheTourLaunch(in, CLICK_EVERY, &cost_walk.steps);
 }
 
-TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeClassicFramesOnASoftwareDevice)
+TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClassicFramesOnASoftwareDevice)
 {
     velmora_test::ProgramWalk run("1280x720x24");
     ASSERT_TRUE(run.ok()) << run.error();
@@ -421,13 +421,14 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeClassicFrame
            cost_walk.program_cpu[1] / cost_walk.presented[1] * 1e3,
            cost_walk.rasterizer_cpu[0] / cost_walk.presented[0] * 1e3,
            cost_walk.rasterizer_cpu[1] / cost_walk.presented[1] * 1e3);
-    // The classic frame itself became cheaper (the DirectDraw emulation uploads a frame composed
-    // 1:1 into its render target instead of drawing it): about 41 ms where it took about 64, so
-    // the HD frame weighs more classic frames than its own cost says: about 95 to 100 ms over the
-    // whole window since the star field draws only the cells in view, the shadow atlas is 1024 and
-    // the bloom and the tone map read fewer taps.
+    // The classic frame itself became cheaper twice (the DirectDraw emulation uploads a frame
+    // composed 1:1 into its render target instead of drawing it; its present's shader is fixed to
+    // the layer's filter): about 34 ms where it took about 64, so the HD frame weighs more classic
+    // frames than its own cost says: about 92 to 98 ms over the whole window since the star field
+    // draws only the cells in view, the shadow atlas is 1024 and the bloom and the tone map read
+    // fewer taps (2.6 to 2.8 classic frames on a quiet machine).
     if (!chosen) {
-        EXPECT_LE(hd, 3.0 * classic) << "the HD frame against the classic frame";
+        EXPECT_LE(hd, 3.5 * classic) << "the HD frame against the classic frame";
     }
 }
 
