@@ -419,8 +419,7 @@ enum {
 #define KELVO_MAX_LAYERS 64
 #define KELVO_MAX_PIXEL_LAYERS 8
 #define KELVO_PIXEL_SLOTS 9  // slot 8 serves Kelvo_ComposePixelLayerToRenderTarget
-// Target formats x blend modes x the presentation shader's forms a run meets.
-#define KELVO_FULLSCREEN_PIPELINES 16
+#define KELVO_FULLSCREEN_PIPELINES 8
 
 struct KelvoLayerRecord {
     int32_t kind;
@@ -446,14 +445,9 @@ struct KelvoPixelSlot {
     int32_t width, height;
 };
 
-// The presentation shader a layer is drawn with: "fullscreen.frag", or its form fixed to the plain
-// or the sharp filter for an SDR output ("fullscreen_s0.frag", "fullscreen_s1.frag").
-enum { KELVO_LAYER_SHADER_UNFIXED = 0, KELVO_LAYER_SHADER_PLAIN = 1, KELVO_LAYER_SHADER_SHARP = 2 };
-
 struct KelvoFullscreenPipelineEntry {
     uint32_t target_format;  // SDL GPU texture format
     int32_t blend_mode;
-    int32_t shader;  // KELVO_LAYER_SHADER_*
     SDL_GPUGraphicsPipeline *pipeline;
 };
 
@@ -461,11 +455,16 @@ struct KelvoFullscreenPipelineEntry {
 struct KelvoRenderBackendState {
     SDL_GPUDevice *device;
     SDL_GPUShader *fullscreen_vertex_shader, *fullscreen_fragment_shader;
-    SDL_GPUShader *fullscreen_fixed_fragment[2];  // plain, sharp; null: the unfixed shader draws
-    int32_t fullscreen_unfixed_only;              // nonzero: every layer takes the unfixed shader
     // Kept in order of use, least recently used first.
     KelvoFullscreenPipelineEntry fullscreen_pipelines[KELVO_FULLSCREEN_PIPELINES];
     int32_t fullscreen_pipeline_count;
+    // The presentation shader's forms fixed to the plain and the sharp filter for an SDR output
+    // ("fullscreen_s0.frag", "fullscreen_s1.frag"), each with a cache of its own like the one
+    // above; without a form its layers take the unfixed shader.
+    SDL_GPUShader *fullscreen_fixed_fragment[2];
+    KelvoFullscreenPipelineEntry fullscreen_fixed_pipelines[2][KELVO_FULLSCREEN_PIPELINES];
+    int32_t fullscreen_fixed_pipeline_count[2];
+    int32_t fullscreen_unfixed_only;  // nonzero: every layer takes the unfixed shader
     SDL_GPUSampler *linear_sampler, *nearest_sampler;
     uint32_t swapchain_format;      // SDL GPU texture format; 0 until set
     int32_t swapchain_composition;  // 0 SDR, 1 SDR linear, 2 HDR extended linear

@@ -150,15 +150,8 @@ void KelvoRender_CancelTextureLayers(const KelvoTexture *texture)
 
 // ---- Fullscreen pipelines -------------------------------------------------------------------
 
-static SDL_GPUShader *layer_fragment_shader(int32_t shader)
-{
-    const KelvoRenderBackendState *r = &g_kelvo.render;
-    return shader == KELVO_LAYER_SHADER_UNFIXED ? r->fullscreen_fragment_shader
-                                                : r->fullscreen_fixed_fragment[shader == KELVO_LAYER_SHADER_SHARP];
-}
-
 static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat format, int32_t blend_mode,
-                                                           int32_t shader)
+                                                           SDL_GPUShader *fragment)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
     SDL_GPUColorTargetDescription color = {};
@@ -176,7 +169,7 @@ static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat 
     }
     SDL_GPUGraphicsPipelineCreateInfo info = {};
     info.vertex_shader = r->fullscreen_vertex_shader;
-    info.fragment_shader = layer_fragment_shader(shader);
+    info.fragment_shader = fragment;
     info.primitive_type = SDL_GPU_PRIMITIVETYPE_TRIANGLELIST;
     info.rasterizer_state.fill_mode = SDL_GPU_FILLMODE_FILL;
     info.rasterizer_state.cull_mode = SDL_GPU_CULLMODE_NONE;
@@ -192,24 +185,23 @@ static SDL_GPUGraphicsPipeline *create_fullscreen_pipeline(SDL_GPUTextureFormat 
     return pipeline;
 }
 
-// The cache is kept least recently used first, so that a new pair beyond its capacity replaces
+// A cache is kept least recently used first, so that a new pair beyond its capacity replaces
 // the pipeline that has gone longest unused instead of failing the draw.
-static SDL_GPUGraphicsPipeline *pipeline_for(SDL_GPUTextureFormat format, int32_t blend_mode, int32_t shader)
+static SDL_GPUGraphicsPipeline *cached_pipeline(KelvoFullscreenPipelineEntry *cache, int32_t *count,
+                                                SDL_GPUShader *fragment, SDL_GPUTextureFormat format,
+                                                int32_t blend_mode)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
-    if (!r->device || !r->fullscreen_vertex_shader || !layer_fragment_shader(shader)) return nullptr;
-    KelvoFullscreenPipelineEntry *cache = r->fullscreen_pipelines;
-    int32_t n = r->fullscreen_pipeline_count;
+    if (!r->device || !r->fullscreen_vertex_shader || !fragment) return nullptr;
+    int32_t n = *count;
     for (int32_t i = 0; i < n; ++i) {
-        if (cache[i].target_format != (uint32_t)format || cache[i].blend_mode != blend_mode ||
-            cache[i].shader != shader)
-            continue;
+        if (cache[i].target_format != (uint32_t)format || cache[i].blend_mode != blend_mode) continue;
         KelvoFullscreenPipelineEntry hit = cache[i];
         memmove(&cache[i], &cache[i + 1], (size_t)(n - 1 - i) * sizeof *cache);
         cache[n - 1] = hit;
         return hit.pipeline;
     }
-    SDL_GPUGraphicsPipeline *pipeline = create_fullscreen_pipeline(format, blend_mode, shader);
+    SDL_GPUGraphicsPipeline *pipeline = create_fullscreen_pipeline(format, blend_mode, fragment);
     if (!pipeline) return nullptr;
     if (n == KELVO_FULLSCREEN_PIPELINES) {
         // SDL keeps a released pipeline alive until the work that uses it has finished.
@@ -217,14 +209,16 @@ static SDL_GPUGraphicsPipeline *pipeline_for(SDL_GPUTextureFormat format, int32_
         memmove(&cache[0], &cache[1], (size_t)(n - 1) * sizeof *cache);
         n--;
     }
-    cache[n] = {(uint32_t)format, blend_mode, shader, pipeline};
-    r->fullscreen_pipeline_count = n + 1;
+    cache[n] = {(uint32_t)format, blend_mode, pipeline};
+    *count = n + 1;
     return pipeline;
 }
 
 SDL_GPUGraphicsPipeline *Kelvo_PipelineForTarget(SDL_GPUTextureFormat format, int32_t blend_mode)
 {
-    return pipeline_for(format, blend_mode, KELVO_LAYER_SHADER_UNFIXED);
+    KelvoRenderBackendState *r = &g_kelvo.render;
+    return cached_pipeline(r->fullscreen_pipelines, &r->fullscreen_pipeline_count, r->fullscreen_fragment_shader,
+                           format, blend_mode);
 }
 
 void KelvoRender_ReleaseFullscreenPipelines(void)
@@ -234,6 +228,12 @@ void KelvoRender_ReleaseFullscreenPipelines(void)
         SDL_ReleaseGPUGraphicsPipeline(r->device, r->fullscreen_pipelines[i].pipeline);
     memset(r->fullscreen_pipelines, 0, sizeof r->fullscreen_pipelines);
     r->fullscreen_pipeline_count = 0;
+    for (int k = 0; k < 2; ++k) {
+        for (int32_t i = 0; i < r->fullscreen_fixed_pipeline_count[k]; ++i)
+            SDL_ReleaseGPUGraphicsPipeline(r->device, r->fullscreen_fixed_pipelines[k][i].pipeline);
+        r->fullscreen_fixed_pipeline_count[k] = 0;
+    }
+    memset(r->fullscreen_fixed_pipelines, 0, sizeof r->fullscreen_fixed_pipelines);
 }
 
 // ---- Pixel-upload slots ---------------------------------------------------------------------
@@ -480,15 +480,16 @@ void KelvoRender_MarkWritten(KelvoTexture *texture, const KelvoRect *rect)
     add_rect(texture->damage, &texture->damage_count, KELVO_TEXTURE_DAMAGE_RECTS, &r);
 }
 
-// The fixed form for the layer's filter when there is one and the output decodes no SDR content
-// (the shader's only other branch); else the unfixed shader.
+// The form fixed to the layer's filter when the output decodes no SDR content (the shader's only
+// other branch) and the form is there; else the unfixed shader.
 static SDL_GPUGraphicsPipeline *layer_pipeline(const DrawTarget *t, const LayerDraw *l)
 {
-    const KelvoRenderBackendState *r = &g_kelvo.render;
-    const int32_t shader = l->filter_flag ? KELVO_LAYER_SHADER_SHARP : KELVO_LAYER_SHADER_PLAIN;
-    const int decodes = t->gamma > 0.0f && l->transfer != 1.0f;
-    if (!r->fullscreen_unfixed_only && !decodes && layer_fragment_shader(shader)) {
-        SDL_GPUGraphicsPipeline *fixed = pipeline_for(t->format, l->blend_mode, shader);
+    KelvoRenderBackendState *r = &g_kelvo.render;
+    const int sharp = l->filter_flag ? 1 : 0, decodes = t->gamma > 0.0f && l->transfer != 1.0f;
+    if (!r->fullscreen_unfixed_only && !decodes && r->fullscreen_fixed_fragment[sharp]) {
+        SDL_GPUGraphicsPipeline *fixed =
+            cached_pipeline(r->fullscreen_fixed_pipelines[sharp], &r->fullscreen_fixed_pipeline_count[sharp],
+                            r->fullscreen_fixed_fragment[sharp], t->format, l->blend_mode);
         if (fixed) return fixed;
     }
     return Kelvo_PipelineForTarget(t->format, l->blend_mode);

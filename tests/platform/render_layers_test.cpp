@@ -678,6 +678,8 @@ TEST_F(RenderLayers, TheShaderFixedToALayersFilterDrawsWhatTheUnfixedOneDraws)
         {0, 0, 1, KELVO_BLEND_ALPHA, 0, {2, 2, 15, 10}},        // plain bilinear, raw
     };
     const KelvoTextureFormat formats[] = {KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_FORMAT_RGBA8_SRGB};
+    int32_t fixed_plain = g_kelvo.render.fullscreen_fixed_pipeline_count[0];
+    int32_t fixed_sharp = g_kelvo.render.fullscreen_fixed_pipeline_count[1];
     for (const Case &c : cases)
         for (KelvoTextureFormat format : formats) {
             SCOPED_TRACE(testing::Message() << "filter " << c.filter << " encoding " << c.encoding << " blend "
@@ -702,15 +704,11 @@ TEST_F(RenderLayers, TheShaderFixedToALayersFilterDrawsWhatTheUnfixedOneDraws)
             }
             g_kelvo.render.fullscreen_unfixed_only = 0;
             EXPECT_EQ(drawn[0], drawn[1]);
-            // The last pipeline used is the fixed form of the layer's filter.
-            const KelvoFullscreenPipelineEntry &last =
-                g_kelvo.render.fullscreen_pipelines[g_kelvo.render.fullscreen_pipeline_count - 1];
-            EXPECT_EQ(last.shader, KELVO_LAYER_SHADER_UNFIXED);  // the unfixed run came last
-            bool fixed_made = false;
-            for (int i = 0; i < g_kelvo.render.fullscreen_pipeline_count; ++i)
-                fixed_made |= g_kelvo.render.fullscreen_pipelines[i].shader ==
-                              (c.filter == 2 ? KELVO_LAYER_SHADER_SHARP : KELVO_LAYER_SHADER_PLAIN);
-            EXPECT_TRUE(fixed_made);
+            // The fixed run drew through the form of the layer's filter, and only that form.
+            const int sharp = c.filter == 2;
+            EXPECT_GT(g_kelvo.render.fullscreen_fixed_pipeline_count[sharp], 0);
+            EXPECT_EQ(g_kelvo.render.fullscreen_fixed_pipeline_count[1 - sharp], sharp ? fixed_plain : fixed_sharp);
+            (sharp ? fixed_sharp : fixed_plain) = g_kelvo.render.fullscreen_fixed_pipeline_count[sharp];
         }
 }
 
