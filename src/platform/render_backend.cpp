@@ -316,8 +316,8 @@ static int init_presentation_objects(void)
     r->fullscreen_fragment_shader = KelvoRender_LoadShader("fullscreen.frag", 1, 1, 1, 0);
     if (!r->fullscreen_fragment_shader) return 0;
     // Without its fixed forms the unfixed shader draws every layer: the same pixels, dearer.
-    r->fullscreen_fixed_fragment[0] = KelvoRender_LoadShader("fullscreen_s0.frag", 1, 1, 1, 0);
-    r->fullscreen_fixed_fragment[1] = KelvoRender_LoadShader("fullscreen_s1.frag", 1, 1, 1, 0);
+    r->fullscreen_fixed[0].fragment = KelvoRender_LoadShader("fullscreen_s0.frag", 1, 1, 1, 0);
+    r->fullscreen_fixed[1].fragment = KelvoRender_LoadShader("fullscreen_s1.frag", 1, 1, 1, 0);
     r->linear_sampler = create_present_sampler(SDL_GPU_FILTER_LINEAR);
     if (!r->linear_sampler) return 0;
     r->nearest_sampler = create_present_sampler(SDL_GPU_FILTER_NEAREST);
@@ -394,9 +394,9 @@ void Kelvo_RenderBackendShutdown(void)
     if (r->linear_sampler) SDL_ReleaseGPUSampler(r->device, r->linear_sampler);
     if (r->nearest_sampler) SDL_ReleaseGPUSampler(r->device, r->nearest_sampler);
     if (r->fullscreen_fragment_shader) SDL_ReleaseGPUShader(r->device, r->fullscreen_fragment_shader);
-    for (SDL_GPUShader *&fixed : r->fullscreen_fixed_fragment) {
-        if (fixed) SDL_ReleaseGPUShader(r->device, fixed);
-        fixed = nullptr;
+    for (KelvoFullscreenForm &form : r->fullscreen_fixed) {
+        if (form.fragment) SDL_ReleaseGPUShader(r->device, form.fragment);
+        form.fragment = nullptr;
     }
     if (r->fullscreen_vertex_shader) SDL_ReleaseGPUShader(r->device, r->fullscreen_vertex_shader);
     r->linear_sampler = r->nearest_sampler = nullptr;

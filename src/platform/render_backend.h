@@ -451,6 +451,14 @@ struct KelvoFullscreenPipelineEntry {
     SDL_GPUGraphicsPipeline *pipeline;
 };
 
+// A form of the presentation shader fixed when compiled, with a pipeline cache of its own like
+// the unfixed shader's.
+struct KelvoFullscreenForm {
+    SDL_GPUShader *fragment;  // null: its layers take the unfixed shader
+    KelvoFullscreenPipelineEntry pipelines[KELVO_FULLSCREEN_PIPELINES];
+    int32_t pipeline_count;
+};
+
 // The backend's group of fields in g_kelvo.
 struct KelvoRenderBackendState {
     SDL_GPUDevice *device;
@@ -459,11 +467,8 @@ struct KelvoRenderBackendState {
     KelvoFullscreenPipelineEntry fullscreen_pipelines[KELVO_FULLSCREEN_PIPELINES];
     int32_t fullscreen_pipeline_count;
     // The presentation shader's forms fixed to the plain and the sharp filter for an SDR output
-    // ("fullscreen_s0.frag", "fullscreen_s1.frag"), each with a cache of its own like the one
-    // above; without a form its layers take the unfixed shader.
-    SDL_GPUShader *fullscreen_fixed_fragment[2];
-    KelvoFullscreenPipelineEntry fullscreen_fixed_pipelines[2][KELVO_FULLSCREEN_PIPELINES];
-    int32_t fullscreen_fixed_pipeline_count[2];
+    // ("fullscreen_s0.frag", "fullscreen_s1.frag").
+    KelvoFullscreenForm fullscreen_fixed[2];
     int32_t fullscreen_unfixed_only;  // nonzero: every layer takes the unfixed shader
     SDL_GPUSampler *linear_sampler, *nearest_sampler;
     uint32_t swapchain_format;      // SDL GPU texture format; 0 until set

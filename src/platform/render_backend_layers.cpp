@@ -221,19 +221,18 @@ SDL_GPUGraphicsPipeline *Kelvo_PipelineForTarget(SDL_GPUTextureFormat format, in
                            format, blend_mode);
 }
 
+static void release_pipelines(KelvoFullscreenPipelineEntry *cache, int32_t *count)
+{
+    for (int32_t i = 0; i < *count; ++i) SDL_ReleaseGPUGraphicsPipeline(g_kelvo.render.device, cache[i].pipeline);
+    memset(cache, 0, sizeof *cache * KELVO_FULLSCREEN_PIPELINES);
+    *count = 0;
+}
+
 void KelvoRender_ReleaseFullscreenPipelines(void)
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
-    for (int32_t i = 0; i < r->fullscreen_pipeline_count; ++i)
-        SDL_ReleaseGPUGraphicsPipeline(r->device, r->fullscreen_pipelines[i].pipeline);
-    memset(r->fullscreen_pipelines, 0, sizeof r->fullscreen_pipelines);
-    r->fullscreen_pipeline_count = 0;
-    for (int k = 0; k < 2; ++k) {
-        for (int32_t i = 0; i < r->fullscreen_fixed_pipeline_count[k]; ++i)
-            SDL_ReleaseGPUGraphicsPipeline(r->device, r->fullscreen_fixed_pipelines[k][i].pipeline);
-        r->fullscreen_fixed_pipeline_count[k] = 0;
-    }
-    memset(r->fullscreen_fixed_pipelines, 0, sizeof r->fullscreen_fixed_pipelines);
+    release_pipelines(r->fullscreen_pipelines, &r->fullscreen_pipeline_count);
+    for (KelvoFullscreenForm &form : r->fullscreen_fixed) release_pipelines(form.pipelines, &form.pipeline_count);
 }
 
 // ---- Pixel-upload slots ---------------------------------------------------------------------
@@ -486,10 +485,10 @@ static SDL_GPUGraphicsPipeline *layer_pipeline(const DrawTarget *t, const LayerD
 {
     KelvoRenderBackendState *r = &g_kelvo.render;
     const int sharp = l->filter_flag ? 1 : 0, decodes = t->gamma > 0.0f && l->transfer != 1.0f;
-    if (!r->fullscreen_unfixed_only && !decodes && r->fullscreen_fixed_fragment[sharp]) {
+    KelvoFullscreenForm *form = &r->fullscreen_fixed[sharp];
+    if (!r->fullscreen_unfixed_only && !decodes && form->fragment) {
         SDL_GPUGraphicsPipeline *fixed =
-            cached_pipeline(r->fullscreen_fixed_pipelines[sharp], &r->fullscreen_fixed_pipeline_count[sharp],
-                            r->fullscreen_fixed_fragment[sharp], t->format, l->blend_mode);
+            cached_pipeline(form->pipelines, &form->pipeline_count, form->fragment, t->format, l->blend_mode);
         if (fixed) return fixed;
     }
     return Kelvo_PipelineForTarget(t->format, l->blend_mode);

@@ -661,8 +661,8 @@ TEST_F(RenderLayers, LayerMappedToNothingDrawsNothingAndPresentSucceeds)
 // linear and sRGB targets; and the fixed form is the one the draw took.
 TEST_F(RenderLayers, TheShaderFixedToALayersFilterDrawsWhatTheUnfixedOneDraws)
 {
-    ASSERT_NE(g_kelvo.render.fullscreen_fixed_fragment[0], nullptr);
-    ASSERT_NE(g_kelvo.render.fullscreen_fixed_fragment[1], nullptr);
+    ASSERT_NE(g_kelvo.render.fullscreen_fixed[0].fragment, nullptr);
+    ASSERT_NE(g_kelvo.render.fullscreen_fixed[1].fragment, nullptr);
     std::vector<uint32_t> pixels(5 * 3);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (uint32_t)(0x40 + 37 * i % 190) << 24 | (uint32_t)(23 * i % 256) << 16 |
@@ -678,8 +678,8 @@ TEST_F(RenderLayers, TheShaderFixedToALayersFilterDrawsWhatTheUnfixedOneDraws)
         {0, 0, 1, KELVO_BLEND_ALPHA, 0, {2, 2, 15, 10}},        // plain bilinear, raw
     };
     const KelvoTextureFormat formats[] = {KELVO_TEXTURE_FORMAT_RGBA8, KELVO_TEXTURE_FORMAT_RGBA8_SRGB};
-    int32_t fixed_plain = g_kelvo.render.fullscreen_fixed_pipeline_count[0];
-    int32_t fixed_sharp = g_kelvo.render.fullscreen_fixed_pipeline_count[1];
+    int32_t fixed_plain = g_kelvo.render.fullscreen_fixed[0].pipeline_count;
+    int32_t fixed_sharp = g_kelvo.render.fullscreen_fixed[1].pipeline_count;
     for (const Case &c : cases)
         for (KelvoTextureFormat format : formats) {
             SCOPED_TRACE(testing::Message() << "filter " << c.filter << " encoding " << c.encoding << " blend "
@@ -706,9 +706,9 @@ TEST_F(RenderLayers, TheShaderFixedToALayersFilterDrawsWhatTheUnfixedOneDraws)
             EXPECT_EQ(drawn[0], drawn[1]);
             // The fixed run drew through the form of the layer's filter, and only that form.
             const int sharp = c.filter == 2;
-            EXPECT_GT(g_kelvo.render.fullscreen_fixed_pipeline_count[sharp], 0);
-            EXPECT_EQ(g_kelvo.render.fullscreen_fixed_pipeline_count[1 - sharp], sharp ? fixed_plain : fixed_sharp);
-            (sharp ? fixed_sharp : fixed_plain) = g_kelvo.render.fullscreen_fixed_pipeline_count[sharp];
+            EXPECT_GT(g_kelvo.render.fullscreen_fixed[sharp].pipeline_count, 0);
+            EXPECT_EQ(g_kelvo.render.fullscreen_fixed[1 - sharp].pipeline_count, sharp ? fixed_plain : fixed_sharp);
+            (sharp ? fixed_sharp : fixed_plain) = g_kelvo.render.fullscreen_fixed[sharp].pipeline_count;
         }
 }
 

@@ -426,7 +426,7 @@ TEST(DemoFlightControlsProgram, AnHdFrameOfTheEscortCostsAtMostThreeAndAHalfClas
     // the layer's filter): about 34 ms where it took about 64, so the HD frame weighs more classic
     // frames than its own cost says: about 92 to 98 ms over the whole window since the star field
     // draws only the cells in view, the shadow atlas is 1024 and the bloom and the tone map read
-    // fewer taps (2.6 to 2.8 classic frames on a quiet machine).
+    // fewer taps (2.6 to 2.9 classic frames on a quiet machine).
     if (!chosen) {
         EXPECT_LE(hd, 3.5 * classic) << "the HD frame against the classic frame";
     }
